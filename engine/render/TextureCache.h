@@ -1,0 +1,38 @@
+#pragma once
+// Textures by name. The cache retains what it holds; removeUnusedTextures drops every texture that
+// nothing else retains (a sprite, a frame, a particle system), which is how a scene change frees
+// the pictures of the scene it leaves.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Loads a data file through FileUtils once; nullptr (and a log line) when missing or undecodable.
+    Texture2D* addImage(const std::string& path);
+    // Decodes bytes under a key of the caller's choosing (embedded pictures); the key is then cached.
+    Texture2D* addImageData(const std::string& key, const uint8_t* bytes, size_t size);
+    void addTexture(Texture2D* texture, const std::string& key);   // retains; replaces an older one
+    Texture2D* getTextureForKey(const std::string& key) const;
+
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+
+private:
+    std::unordered_map<std::string, Texture2D*> textures_;
+};
+
+}  // namespace eng
