@@ -21,8 +21,9 @@ public:
     virtual std::optional<std::vector<uint8_t>> load() = 0;
     // Replaces the stored bytes; false (and a log line) when that failed and the old bytes remain.
     virtual bool save(const std::vector<uint8_t>& bytes) = 0;
-    // Keeps damaged bytes aside where a person can find them; the store then starts empty.
-    virtual void setAside() = 0;
+    // Keeps damaged bytes aside where a person can find them (the store then starts empty); returns
+    // where they went, for the log line.
+    virtual std::string setAside() = 0;
     virtual std::string describe() const = 0;               // for log lines: a path or a key
 };
 
@@ -34,7 +35,7 @@ public:
     explicit FileStorage(std::string path);
     std::optional<std::vector<uint8_t>> load() override;
     bool save(const std::vector<uint8_t>& bytes) override;
-    void setAside() override;
+    std::string setAside() override;
     std::string describe() const override { return path_; }
     const std::string& path() const { return path_; }
 
@@ -48,7 +49,7 @@ public:
     explicit MemoryStorage(std::vector<uint8_t> initial) : bytes(std::move(initial)) {}
     std::optional<std::vector<uint8_t>> load() override { return bytes; }
     bool save(const std::vector<uint8_t>& b) override { bytes = b; ++saves; return true; }
-    void setAside() override { setAsideBytes = bytes; bytes.reset(); }
+    std::string setAside() override { setAsideBytes = bytes; bytes.reset(); return "memory (set aside)"; }
     std::string describe() const override { return "memory"; }
 
     std::optional<std::vector<uint8_t>> bytes;              // tests read and plant these

@@ -1,0 +1,405 @@
+// The settings store and its byte form. The reader is our own: the format is a flat JSON object we
+// write ourselves, so a hundred lines of strict parsing keep the JSON library out of this file.
+#include "engine/io/UserDefault.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+// ---- byte form -------------------------------------------------------------------------------
+
+namespace settings {
+
+namespace {
+
+void putString(std::string& out, const std::string& s) {
+    out.push_back('"');
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    bool run(Map& out, std::string* error) {
+        Map values;
+        bool ok = object(values);
+        if (ok) {
+            ws();
+            if (p_ != s_.size()) ok = fail("trailing content");
+        }
+        if (!ok) {
+            if (error) *error = "offset " + std::to_string(errAt_) + ": " + err_;
+            return false;
+        }
+        out = std::move(values);
+        return true;
+    }
+
+private:
+    bool fail(const char* what) {
+        if (err_.empty()) { err_ = what; errAt_ = p_; }
+        return false;
+    }
+    void ws() {
+        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) ++p_;
+    }
+    bool eat(char c) {
+        ws();
+        if (p_ < s_.size() && s_[p_] == c) { ++p_; return true; }
+        return false;
+    }
+    bool hex4(uint32_t& v) {
+        if (s_.size() - p_ < 4) return fail("short \\u escape");
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = s_[p_++];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<uint32_t>(c - 'A' + 10);
+            else return fail("bad \\u escape");
+        }
+        return true;
+    }
+    static void putUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+        else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    bool string(std::string& out) {
+        ws();
+        if (p_ >= s_.size() || s_[p_] != '"') return fail("expected a string");
+        ++p_;
+        for (;;) {
+            if (p_ >= s_.size()) return fail("unterminated string");
+            unsigned char c = static_cast<unsigned char>(s_[p_++]);
+            if (c == '"') return true;
+            if (c < 0x20) return fail("control character in string");
+            if (c != '\\') { out.push_back(static_cast<char>(c)); continue; }
+            if (p_ >= s_.size()) return fail("unterminated string");
+            char e = s_[p_++];
+            switch (e) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                uint32_t cp;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone low surrogate");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    uint32_t lo;
+                    if (s_.size() - p_ < 2 || s_[p_] != '\\' || s_[p_ + 1] != 'u') return fail("lone high surrogate");
+                    p_ += 2;
+                    if (!hex4(lo)) return false;
+                    if (lo < 0xDC00 || lo > 0xDFFF) return fail("bad surrogate pair");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                }
+                if (cp == 0) return fail("NUL in string");
+                putUtf8(out, cp);
+                break;
+            }
+            default: return fail("bad escape");
+            }
+        }
+    }
+    bool value(Value& v) {
+        ws();
+        if (p_ >= s_.size()) return fail("expected a value");
+        char c = s_[p_];
+        if (c == '"') {
+            std::string s;
+            if (!string(s)) return false;
+            v = std::move(s);
+            return true;
+        }
+        if (s_.compare(p_, 4, "true") == 0) { p_ += 4; v = true; return true; }
+        if (s_.compare(p_, 5, "false") == 0) { p_ += 5; v = false; return true; }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t start = p_;
+            if (c == '-') ++p_;
+            size_t digits = p_;
+            while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+            if (p_ == digits) return fail("bad number");
+            if (p_ < s_.size() && (s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) return fail("not an integer");
+            int64_t n = 0;
+            auto [q, ec] = std::from_chars(s_.data() + start, s_.data() + p_, n);
+            if (ec != std::errc() || q != s_.data() + p_) return fail("integer out of range");
+            v = n;
+            return true;
+        }
+        return fail("expected a string, an integer or a boolean");
+    }
+    bool object(Map& out) {
+        if (!eat('{')) return fail("expected '{'");
+        if (eat('}')) return true;
+        for (;;) {
+            std::string key;
+            if (!string(key)) return false;
+            if (!eat(':')) return fail("expected ':'");
+            Value v;
+            if (!value(v)) return false;
+            if (!out.emplace(std::move(key), std::move(v)).second) return fail("duplicate key");
+            if (eat(',')) continue;
+            if (eat('}')) return true;
+            return fail("expected ',' or '}'");
+        }
+    }
+
+    std::string_view s_;
+    size_t p_ = 0;
+    std::string err_;
+    size_t errAt_ = 0;
+};
+
+}  // namespace
+
+std::string serialize(const Map& values) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [k, v] : values) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        putString(out, k);
+        out += ": ";
+        if (const auto* s = std::get_if<std::string>(&v)) putString(out, *s);
+        else if (const auto* i = std::get_if<int64_t>(&v)) out += std::to_string(*i);
+        else out += std::get<bool>(v) ? "true" : "false";
+    }
+    out += first ? "}\n" : "\n}\n";
+    return out;
+}
+
+bool parse(std::string_view bytes, Map& out, std::string* error) {
+    if (bytes.size() > kMaxBytes) {
+        if (error) *error = "larger than " + std::to_string(kMaxBytes) + " bytes";
+        return false;
+    }
+    return Reader(bytes).run(out, error);
+}
+
+}  // namespace settings
+
+// ---- file storage ----------------------------------------------------------------------------
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void makeFolders(const std::string& dir) {
+    if (dir.empty() || dir == "/" || dir == ".") return;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return;
+    makeFolders(folderOf(dir));
+    ::mkdir(dir.c_str(), 0755);
+}
+
+bool writeAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileStorage::FileStorage(std::string path) : path_(std::move(path)) {}
+
+std::optional<std::vector<uint8_t>> FileStorage::load() {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) log("UserDefault: cannot open %s: %s", path_.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buf[16384];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            log("UserDefault: cannot read %s: %s", path_.c_str(), std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (r == 0) break;
+        bytes.insert(bytes.end(), buf, buf + r);
+        if (bytes.size() > settings::kMaxBytes) break;      // the parser refuses it as damaged
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool FileStorage::save(const std::vector<uint8_t>& bytes) {
+    const std::string dir = folderOf(path_);
+    makeFolders(dir);
+    const std::string tmp = path_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("UserDefault: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        log("UserDefault: cannot write %s: %s", tmp.c_str(), std::strerror(err));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        log("UserDefault: cannot replace %s: %s", path_.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk, or a power cut could bring the old name back.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+std::string FileStorage::setAside() {
+    std::string base = path_ + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    struct stat st;
+    for (int i = 2; ::stat(target.c_str(), &st) == 0 && i < 1000; ++i) target = base + "-" + std::to_string(i);
+    if (::rename(path_.c_str(), target.c_str()) != 0) return "nowhere (" + std::string(std::strerror(errno)) + ")";
+    return target;
+}
+
+// ---- the store -------------------------------------------------------------------------------
+
+UserDefault* UserDefault::getInstance() {
+    static UserDefault instance;
+    return &instance;
+}
+
+UserDefault::UserDefault() : storage_(std::make_unique<MemoryStorage>()) {}
+
+void UserDefault::setStorage(std::unique_ptr<SettingsStorage> storage) {
+    UserDefault* u = getInstance();
+    u->storage_ = storage ? std::move(storage) : std::make_unique<MemoryStorage>();
+    u->reload();
+}
+
+void UserDefault::reload() {
+    values_.clear();
+    dirty_ = false;
+    auto bytes = storage_->load();
+    if (!bytes) return;
+    std::string error;
+    settings::Map parsed;
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!settings::parse(text, parsed, &error)) {
+        std::string where = storage_->setAside();
+        log("UserDefault: %s is damaged (%s); kept as %s, starting from defaults", storage_->describe().c_str(),
+            error.c_str(), where.c_str());
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& def) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : def;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int def) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* i = std::get_if<int64_t>(&it->second);
+    return (i && *i >= INT_MIN && *i <= INT_MAX) ? static_cast<int>(*i) : def;
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool def) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* b = std::get_if<bool>(&it->second);
+    return b ? *b : def;
+}
+
+namespace {
+template <class T>
+bool assign(settings::Map& m, const char* key, T v) {
+    settings::Value nv(std::move(v));
+    auto it = m.find(key);
+    if (it != m.end() && it->second == nv) return false;
+    m[key] = std::move(nv);
+    return true;
+}
+}  // namespace
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) { dirty_ |= assign(values_, key, value); }
+void UserDefault::setIntegerForKey(const char* key, int value) { dirty_ |= assign(values_, key, static_cast<int64_t>(value)); }
+void UserDefault::setBoolForKey(const char* key, bool value) { dirty_ |= assign(values_, key, value); }
+
+void UserDefault::deleteValueForKey(const char* key) { dirty_ |= values_.erase(key) > 0; }
+
+bool UserDefault::hasKey(const char* key) const { return values_.count(key) > 0; }
+
+std::vector<uint8_t> UserDefault::serialize() const {
+    std::string s = settings::serialize(values_);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void UserDefault::flush() {
+    if (!dirty_) return;
+    if (storage_->save(serialize())) dirty_ = false;
+}
+
+}  // namespace eng
