@@ -8,7 +8,8 @@
 
 Needs Debian's python3-pil, python3-numpy, python3-fonttools, librsvg2-bin, sox, lame and the
 Noto fonts (fonts-noto-core, fonts-noto-cjk). The output is deterministic and committed, so the
-game and its tests need none of these.
+game and its tests need none of these. The inputs and their licences are listed by hand in
+res/LICENSES.
 """
 
 import argparse
@@ -19,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from common import RES, ROOT  # noqa: E402
 
-PARTS = ["tiles", "backgrounds", "effects", "sounds", "icons", "licenses"]
+PARTS = ["tiles", "backgrounds", "effects", "sounds", "icons"]
 
 
 def main(argv=None):
@@ -53,9 +54,6 @@ def main(argv=None):
         elif part == "icons":
             import icons as icon_mod
             icon_mod.build(res, icons)
-        elif part == "licenses":
-            import licenses
-            licenses.build(res)
     return 0
 
 

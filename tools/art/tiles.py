@@ -568,7 +568,8 @@ def corner_index(st, pic):
 
 # ---------------------------------------------------------------- one picture
 
-def picture_svg(st, pic):
+def picture_parts(st, pic):
+    """(defs, drawing) of one picture in tile pixel coordinates, for use inside other SVGs."""
     if pic < 9:
         art = circles(st, pic + 1)
     elif pic < 18:
@@ -593,8 +594,13 @@ def picture_svg(st, pic):
         art = (f'<g transform="translate({CX + 9} {CY + 10}) scale(0.84) translate({-CX} {-CY})">{art}</g>'
                + corner_index(st, pic))
     defs, body = body_svg(st)
+    return defs, body + art
+
+
+def picture_svg(st, pic):
+    defs, drawing = picture_parts(st, pic)
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{TILE_W}" height="{TILE_H}" '
-            f'viewBox="0 0 {TILE_W} {TILE_H}"><defs>{defs}</defs>{body}{art}</svg>')
+            f'viewBox="0 0 {TILE_W} {TILE_H}"><defs>{defs}</defs>{drawing}</svg>')
 
 
 # ---------------------------------------------------------------- atlas
