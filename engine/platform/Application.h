@@ -1,0 +1,38 @@
+#pragma once
+// The game's side of the platform: one object, made before the platform runs, told when the
+// launch is done and when the program goes to the background and comes back.
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Application {
+public:
+    Application();                                          // becomes getInstance()
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    static Application* getInstance();                      // nullptr when none exists
+
+    // "en", "ko", "zh-Hans", "zh-Hant", "ja", ...; "en" until the platform or the player sets it.
+    std::string getCurrentLanguageCode() const { return language_; }
+    void setCurrentLanguageCode(const std::string& tagOrLocale);   // normalised as below
+    // A language tag or POSIX locale ("zh_TW.UTF-8", "zh-CN", "pt-BR", "ko") as the codes above.
+    static std::string normaliseLanguage(const std::string& tagOrLocale);
+
+    // Opens an address with the platform's opener (never through a shell). Every address asked
+    // for is recorded; headless runs only record it.
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& getOpenedURLs() const { return openedURLs_; }
+
+private:
+    std::string language_ = "en";
+    std::vector<std::string> openedURLs_;
+};
+
+}  // namespace eng

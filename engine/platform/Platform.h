@@ -1,0 +1,50 @@
+#pragma once
+// What a platform backend provides, in one place. A backend:
+//  - makes the view (GLView::factory) with the frame size asked for, or its default;
+//  - sets the renderer (Director::setRenderer) and the audio backend (AudioEngine::setBackend);
+//  - sets the language (Application::setCurrentLanguageCode) from the system unless already set;
+//  - calls Application::applicationDidFinishLaunching once, then every frame interval
+//    PlatformConfig::onFrame and Director::mainLoop(interval) until Director::isEnded;
+//  - turns its touches, mouse (touch id 0) and keys (Escape and Backspace as the back key, 6)
+//    into EventDispatcher::queueTouches / queueKey in design units;
+//  - calls applicationDidEnterBackground / applicationWillEnterForeground when hidden and shown;
+//  - never runs more than a few frames to catch up after a stall (FrameClock);
+//  - says at the top of its source what it does not support.
+// The backends are headless/ (here, always built), sdl/ (desktop) and web/ (Emscripten).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace eng {
+
+class Application;
+
+struct PlatformConfig {
+    std::string title = "Mahjong";
+    int width = 0, height = 0;                              // frame size; 0: the backend's default
+    std::function<void()> onFrame;                          // before each frame's input step
+    uint64_t maxFrames = 0;                                 // 0: until Director::end
+};
+
+int runHeadless(Application& app, const PlatformConfig& config);   // virtual clock, 1024 x 576 by default
+int runDesktop(Application& app, const PlatformConfig& config);    // sdl/
+int runWeb(Application& app, const PlatformConfig& config);        // web/
+
+// Turns wall-clock time into whole frames of a fixed interval. A stall (a debugger, a hidden tab)
+// runs at most maxCatchUp frames and drops the rest, so the game never fast-forwards.
+class FrameClock {
+public:
+    explicit FrameClock(double interval = 1.0 / 60, int maxCatchUp = 4) : interval_(interval), maxCatchUp_(maxCatchUp) {}
+    int framesDue(double nowSeconds);                       // frames to run now
+    void reset() { started_ = false; }
+    double interval() const { return interval_; }
+    void setInterval(double seconds) { interval_ = seconds; }
+
+private:
+    double interval_;
+    int maxCatchUp_;
+    double last_ = 0, accumulator_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace eng
