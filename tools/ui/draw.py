@@ -264,7 +264,7 @@ def star(size, filled=True):
                 % (pts, size * 0.03, pts, sw, pts, c * 0.45, c * 0.35))
     else:
         defs = ""
-        body = ('<polygon points="%s" fill="#000000" fill-opacity="0.16" stroke="#D9C79E" stroke-width="%g" '
+        body = ('<polygon points="%s" fill="#3A2A10" fill-opacity="0.14" stroke="#C9AF7C" stroke-width="%g" '
                 'stroke-linejoin="round"/>' % (pts, sw))
     return svg(size, size, body, defs)
 

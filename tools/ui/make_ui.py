@@ -43,6 +43,17 @@ WHITE = [255, 255, 255]
 
 VERSION_TEXT = "1.0.1"
 
+# The game sets the help texts in the player's language; the layout holds the English ones so
+# that the layout reads right on its own.
+HELP_PLACEHOLDERS = [
+    "\u2022Remove all of the same shaped cards.",
+    "\u2022To choose, the right or left side of the card must be empty.",
+    "\u2022If there is another card on the card, you can not make a selection.",
+    "\u2022Special cards are treated as the same card.",
+    "flower card",
+    "season card",
+]
+
 
 # ---------------------------------------------------------------------------------------------
 # Output helpers
@@ -478,20 +489,20 @@ def build_layouts():
                  imageType="frame", selected=True),
             text("txtZoom", (336, 306), "Auto zoom", 28, INK_RGB, align="left", anchor=[0, 0.5]),
             text("txtTheme", (650, 520), "Theme", 24, WOOD_D_RGB),
-            icon("btnThemeL", "btn_left", (556, 462)),
+            icon("btnThemeL", "btn_left", (546, 462)),
             node("ProjectNode", "ndTheme", (650, 462), file="csb/ndTheme.csb"),
-            icon("btnThemeR", "btn_right", (744, 462)),
+            icon("btnThemeR", "btn_right", (754, 462)),
             text("txtTile", (650, 384), "Tiles", 24, WOOD_D_RGB),
-            icon("btnTileL", "btn_left", (556, 316)),
+            icon("btnTileL", "btn_left", (546, 316)),
             node("ProjectNode", "ndTile", (650, 316), file="csb/ndTile.csb"),
-            icon("btnTileR", "btn_right", (744, 316)),
+            icon("btnTileR", "btn_right", (754, 316)),
         ]
         return kids + extra
 
     L["csb/popupSetting.csb"] = layout([
         dim(),
         node("Node", "node", (0, 0), children=option_rows("Options", [
-            text("txtVersion", (744, 192), VERSION_TEXT, 20, [150, 120, 90], align="right", anchor=[1, 0.5]),
+            text("txtVersion", (760, 192), VERSION_TEXT, 20, [150, 120, 90], align="right", anchor=[1, 0.5]),
         ])),
         icon("btnBack", "btn_back", (240, 590), z=5),
     ])
@@ -514,21 +525,21 @@ def build_layouts():
         dim(),
         node("Node", "popup", (0, 0), children=[
             picture("img/panel_mid.png", (512, 384), "panel"),
-            node("ProjectNode", "ndTitle", (512, 566), file="csb/ndResultTxt.csb"),
-            node("ProjectNode", "ndStar1", (420, 482), file="csb/ndStar.csb"),
-            node("ProjectNode", "ndStar0", (512, 496), file="csb/ndStar.csb", scale=1.2, z=1),
-            node("ProjectNode", "ndStar2", (604, 482), file="csb/ndStar.csb"),
-            text("txtScoreLabel", (402, 412), "Score", 22, WOOD_D_RGB),
-            text("txtScore", (402, 374), "0", 40, INK_RGB),
-            text("txtTimeLabel", (622, 412), "Time", 22, WOOD_D_RGB),
-            text("txtTime", (622, 374), "00:00", 40, INK_RGB),
-            text("txtBestScoreLabel", (402, 322), "Best", 20, WOOD_D_RGB),
-            text("txtBestScore", (402, 294), "0", 26, JADE_D_RGB),
-            text("txtBestTimeLabel", (622, 322), "Best", 20, WOOD_D_RGB),
-            text("txtBestTime", (622, 294), "00:00", 26, JADE_D_RGB),
-            icon("btnMenu", "btn_menu", (372, 212)),
-            icon("btnReplay", "btn_replay", (512, 212)),
-            icon("btnNext", "btn_next", (652, 212)),
+            node("ProjectNode", "ndTitle", (512, 572), file="csb/ndResultTxt.csb"),
+            node("ProjectNode", "ndStar1", (420, 474), file="csb/ndStar.csb"),
+            node("ProjectNode", "ndStar0", (512, 486), file="csb/ndStar.csb", scale=1.2, z=1),
+            node("ProjectNode", "ndStar2", (604, 474), file="csb/ndStar.csb"),
+            text("txtScoreLabel", (402, 404), "Score", 22, WOOD_D_RGB),
+            text("txtScore", (402, 368), "0", 40, INK_RGB),
+            text("txtTimeLabel", (622, 404), "Time", 22, WOOD_D_RGB),
+            text("txtTime", (622, 368), "00:00", 40, INK_RGB),
+            text("txtBestScoreLabel", (402, 318), "Best", 20, WOOD_D_RGB),
+            text("txtBestScore", (402, 290), "0", 26, JADE_D_RGB),
+            text("txtBestTimeLabel", (622, 318), "Best", 20, WOOD_D_RGB),
+            text("txtBestTime", (622, 290), "00:00", 26, JADE_D_RGB),
+            icon("btnMenu", "btn_menu", (372, 224)),
+            icon("btnReplay", "btn_replay", (512, 224)),
+            icon("btnNext", "btn_next", (652, 224)),
         ]),
     ])
 
@@ -567,15 +578,15 @@ def build_layouts():
     help_kids = [dim(), picture("img/panel_help.png", (512, 384), "panel"),
                  text("txtTitle", (512, 568), "How to play", 36, INK_RGB)]
     for i in range(4):
-        help_kids.append(text("txtHelp%d" % i, (132, 504 - 64 * i), "\u2022Rule %d" % (i + 1), 23, INK_RGB,
+        help_kids.append(text("txtHelp%d" % i, (132, 504 - 64 * i), HELP_PLACEHOLDERS[i], 22, INK_RGB,
                               align="left", vAlign="center", anchor=[0, 0.5], size=[760, 60], wrap=True))
     for i in range(4):
-        help_kids.append(sprite("img/help_flower%d.png" % i, (150 + 40 * i, 222), "picFlower%d" % i, z=i))
-        help_kids.append(sprite("img/help_season%d.png" % i, (556 + 40 * i, 222), "picSeason%d" % i, z=i))
-    help_kids.append(text("txtHelp4", (300, 222), "flower card", 26, JADE_D_RGB, align="left",
+        help_kids.append(sprite("img/help_flower%d.png" % i, (132 + 50 * i, 222), "picFlower%d" % i, z=i))
+        help_kids.append(sprite("img/help_season%d.png" % i, (540 + 50 * i, 222), "picSeason%d" % i, z=i))
+    help_kids.append(text("txtHelp4", (324, 222), HELP_PLACEHOLDERS[4], 26, JADE_D_RGB, align="left",
                           vAlign="center", anchor=[0, 0.5], size=[200, 60], wrap=True))
-    help_kids.append(text("txtHelp5", (706, 222), "season card", 26, JADE_D_RGB, align="left",
-                          vAlign="center", anchor=[0, 0.5], size=[200, 60], wrap=True))
+    help_kids.append(text("txtHelp5", (732, 222), HELP_PLACEHOLDERS[5], 26, JADE_D_RGB, align="left",
+                          vAlign="center", anchor=[0, 0.5], size=[190, 60], wrap=True))
     help_kids.append(icon("btnBack", "btn_back", (896, 566), z=5))
     L["csb/popupHelp.csb"] = layout(help_kids)
     return L
