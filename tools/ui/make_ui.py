@@ -400,7 +400,8 @@ def build_layouts():
     # One round card. The game adds the flower at (119, 153) and the round number at (163, 231)
     # inside "round", and fills txtNum and txtStar.
     L["csb/ndRound.csb"] = layout([
-        sprite("img/round_panel.png", (0, 0), "round", size=[238, 270], children=[
+        node("Node", "round", (0, 0), anchor=[0.5, 0.5], size=[238, 270], children=[
+            sprite("img/round_panel.png", (119, 135), "panel", z=-1),
             text("txtRound", (100, 231), "Round", 28, WHITE),
             text("txtNum", (119, 64), "Lv 0/72", 26, INK_RGB),
             sprite("img/star_small_on.png", (78, 30), "icoStar"),
@@ -422,7 +423,7 @@ def build_layouts():
     # Stage buttons: the root has no size, so the game's number at (-2, 4) lands on the tile's
     # face; "stage" is the hit area.
     def stage_button(state, stars=None, locked=False):
-        kids = [sprite("img/stage_%s.png" % state, (0, 0), "stage", size=[92, 92])]
+        kids = [sprite("img/stage_%s.png" % state, (0, 0), "stage")]
         if locked:
             kids.append(sprite("img/lock.png", (-3, 4), "lock"))
         if stars is not None:
@@ -488,14 +489,14 @@ def build_layouts():
             node("CheckBox", "cbZoom", (292, 306), background="img/cb_off.png", cross="img/cb_on.png",
                  imageType="frame", selected=True),
             text("txtZoom", (336, 306), "Auto zoom", 28, INK_RGB, align="left", anchor=[0, 0.5]),
-            text("txtTheme", (650, 520), "Theme", 24, WOOD_D_RGB),
-            icon("btnThemeL", "btn_left", (546, 462)),
-            node("ProjectNode", "ndTheme", (650, 462), file="csb/ndTheme.csb"),
-            icon("btnThemeR", "btn_right", (754, 462)),
-            text("txtTile", (650, 384), "Tiles", 24, WOOD_D_RGB),
-            icon("btnTileL", "btn_left", (546, 316)),
-            node("ProjectNode", "ndTile", (650, 316), file="csb/ndTile.csb"),
-            icon("btnTileR", "btn_right", (754, 316)),
+            text("txtTheme", (640, 520), "Theme", 24, WOOD_D_RGB),
+            icon("btnThemeL", "btn_left", (544, 462)),
+            node("ProjectNode", "ndTheme", (640, 462), file="csb/ndTheme.csb"),
+            icon("btnThemeR", "btn_right", (736, 462)),
+            text("txtTile", (640, 384), "Tiles", 24, WOOD_D_RGB),
+            icon("btnTileL", "btn_left", (544, 316)),
+            node("ProjectNode", "ndTile", (640, 316), file="csb/ndTile.csb"),
+            icon("btnTileR", "btn_right", (736, 316)),
         ]
         return kids + extra
 
