@@ -15,7 +15,7 @@ namespace eng {
 
 namespace {
 
-[[maybe_unused]] bool isDirectory(const std::string& p) {
+bool isDirectory(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -59,9 +59,14 @@ std::string executableDir() {
 
 std::string defaultRoot() {
     if (const char* env = std::getenv("MAHJONG_RES_ROOT"); env && *env) return absolute(env);
-#ifdef MAHJONG_SOURCE_DIR
-    if (isDirectory(std::string(MAHJONG_SOURCE_DIR) + "/res")) return MAHJONG_SOURCE_DIR;
-#endif
+    // The source folder this file was compiled from (the build passes absolute paths), so that
+    // a program run from its build folder finds the checkout's res/.
+    std::string self = __FILE__;
+    const std::string tail = "engine/io/FileUtils.cpp";
+    if (self.size() > tail.size() && self[0] == '/' && self.compare(self.size() - tail.size(), tail.size(), tail) == 0) {
+        std::string source = self.substr(0, self.size() - tail.size());
+        if (isDirectory(source + "res")) return source;
+    }
     return executableDir();
 }
 

@@ -15,7 +15,7 @@ public:
     static FileUtils* getInstance();
 
     // The root is the folder that holds res/: $MAHJONG_RES_ROOT when set, else the source folder the
-    // engine was built from (when it still holds res/), else the executable's folder.
+    // engine was compiled from (when it still holds res/), else the executable's folder.
     void setDefaultResourceRootPath(const std::string& path);
     const std::string& getDefaultResourceRootPath() const { return root_; }
 

@@ -54,9 +54,6 @@ struct ParticleConfig {
     static constexpr int kMaxParticles = 10000;
 };
 
-// gunzip through stb_image's zlib; false for anything that is not a whole gzip member.
-bool gunzip(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out, size_t maxOut = 64u << 20);
-
 class ParticleSystemQuad : public Node {
 public:
     // Reads the file through FileUtils; nullptr and one log line when it is missing or malformed.

@@ -12,8 +12,9 @@ class Texture2D;
 class SpriteFrame : public Ref {
 public:
     // rectInPixels: x, y from the texture's top-left, size as the picture shows (unrotated).
+    // scale: pixels per design unit; 0 takes the texture's own.
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                               const Vec2& offsetInPixels, const Size& originalSizeInPixels);
+                               const Vec2& offsetInPixels, const Size& originalSizeInPixels, float scale = 0);
     static SpriteFrame* createWithTexture(Texture2D* texture);   // the whole texture
     ~SpriteFrame() override;
 
@@ -38,6 +39,7 @@ private:
     bool rotated_ = false;
     Vec2 offset_;
     Size original_;
+    float scale_ = 0;
 };
 
 }  // namespace eng

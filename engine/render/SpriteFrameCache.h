@@ -31,7 +31,11 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    std::unordered_map<std::string, SpriteFrame*> frames_;
+    struct Entry {
+        SpriteFrame* frame;                                 // retained
+        std::string file;                                   // the atlas it came from, "" when added by hand
+    };
+    std::unordered_map<std::string, Entry> frames_;
     std::unordered_map<std::string, std::vector<std::string>> framesOfFile_;
 };
 

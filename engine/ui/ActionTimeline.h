@@ -2,7 +2,7 @@
 // The timeline of a layout file: tracks of keyframes, each animating one property of the node at a
 // path of names under the node the timeline runs on. Playing shows the start frame at once and then
 // advances one frame per 1/fps s; reaching the end frame calls the last-frame callback, once per
-// pass when looping. Time is kept in double so that frame k comes exactly k/fps s after the start.
+// pass when looping (at most once per step). Time is kept in double so that frame k comes exactly k/fps s after the start.
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,7 +69,8 @@ private:
     std::function<void()> lastFrameCallback_;
     int start_ = 0, end_ = 0, current_ = 0;
     bool playing_ = false, loop_ = false;
-    double elapsed_ = 0;                                    // since the start frame of this pass
+    double elapsed_ = 0;                                    // since the start frame was shown
+    long long advancedBefore_ = 0;                          // frames advanced at the last step
     std::vector<std::string> reportedMissing_;
 };
 

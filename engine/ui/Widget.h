@@ -30,6 +30,7 @@ protected:
     // An unnamed sprite child showing `frame`, centred in this widget's content box.
     Sprite* addImageChild(SpriteFrame* frame, int localZ);
     void centreChild(Node* child) const;
+    void fitChild(Node* child) const;                       // centred and stretched to the content box
 
 private:
     bool enabled_ = true;

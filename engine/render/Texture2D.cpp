@@ -1,0 +1,111 @@
+// Pictures are decoded here, in the one translation unit that holds stb_image's implementation
+// (PNG only, from memory only: files come through FileUtils).
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include "stb_image.h"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace eng {
+
+std::function<void(Texture2D*)> Texture2D::onDestroy;
+
+Texture2D* Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rgba, float scale, bool premultiplied) {
+    if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = w;
+    t->height_ = h;
+    t->scale_ = (scale > 0 && std::isfinite(scale)) ? scale : 1;
+    t->pixels_ = std::move(rgba);
+    if (!premultiplied) {
+        for (size_t i = 0; i < t->pixels_.size(); i += 4) {
+            unsigned a = t->pixels_[i + 3];
+            for (int c = 0; c < 3; ++c) t->pixels_[i + c] = static_cast<uint8_t>((t->pixels_[i + c] * a + 127) / 255);
+        }
+    }
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+        log("Texture2D: %s: no picture data", nameForLog.c_str());
+        return nullptr;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!px) {
+        log("Texture2D: %s: cannot decode (%s)", nameForLog.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    std::vector<uint8_t> rgba(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(px);
+    return createWithPixels(w, h, std::move(rgba), readPngScale(bytes, size), false);
+}
+
+Texture2D::~Texture2D() {
+    if (onDestroy) onDestroy(this);
+}
+
+Size Texture2D::getContentSize() const {
+    Size s;
+    s.width = static_cast<float>(width_) / scale_;
+    s.height = static_cast<float>(height_) / scale_;
+    return s;
+}
+
+void Texture2D::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
+    if (!rgba || w <= 0 || h <= 0) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int row = y0; row < y1; ++row) {
+        const uint8_t* src = rgba + (static_cast<size_t>(row - y) * w + (x0 - x)) * 4;
+        uint8_t* dst = pixels_.data() + (static_cast<size_t>(row) * width_ + x0) * 4;
+        std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
+    }
+    ++version_;
+}
+
+float Texture2D::readPngScale(const uint8_t* p, size_t n, float def) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!p || n < 8 || std::memcmp(p, sig, 8) != 0) return def;
+    size_t pos = 8;
+    while (pos + 12 <= n) {
+        const uint32_t len = (uint32_t(p[pos]) << 24) | (p[pos + 1] << 16) | (p[pos + 2] << 8) | p[pos + 3];
+        if (len > n - pos - 12) return def;                 // truncated chunk
+        const uint8_t* type = p + pos + 4;
+        const uint8_t* data = p + pos + 8;
+        if (std::memcmp(type, "IEND", 4) == 0) return def;
+        static const char key[] = "eng.scale";
+        if (std::memcmp(type, "tEXt", 4) == 0 && len > sizeof key && std::memcmp(data, key, sizeof key) == 0) {
+            std::string text(reinterpret_cast<const char*>(data) + sizeof key, len - sizeof key);
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end && end != text.c_str() && *end == '\0' && std::isfinite(v) && v > 0 && v <= 64)
+                return static_cast<float>(v);
+            return def;
+        }
+        pos += 12 + len;
+    }
+    return def;
+}
+
+}  // namespace eng
