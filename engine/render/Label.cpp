@@ -12,7 +12,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/platform/GLView.h"
 
 namespace eng {
 
@@ -350,8 +350,8 @@ void Label::layout() {
 void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     layoutIfNeeded();
     if (quads_.empty() || !atlas_) return;
-    const Color3B& shade = getDisplayedColor();
-    const uint8_t alpha = getDisplayedOpacity();
+    const Color3B& shade = visitColor_;
+    const uint8_t alpha = visitOpacity_;
     if (alpha == 0) return;
     auto channel = [alpha](uint8_t text, uint8_t node) {
         return static_cast<uint8_t>((unsigned(text) * node * alpha + 255 * 255 / 2) / (255 * 255));
