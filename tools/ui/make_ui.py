@@ -411,7 +411,7 @@ def build_layouts():
 
     L["csb/stage.csb"] = layout([
         backdrop(),
-        text("txtRound", (540, 605), "Round", 34, IVORY_RGB, align="right", anchor=[1, 0.5]),
+        text("txtRound", (540, 603), "Round", 34, IVORY_RGB, align="right", anchor=[1, 0.5]),
         node("Node", "ndPage", (0, 0)),
         icon("btnBack", "btn_back", (62, 570)),
         icon("btnOpt", "btn_opt", (962, 570)),
@@ -505,7 +505,7 @@ def build_layouts():
         node("Node", "node", (0, 0), children=option_rows("Options", [
             text("txtVersion", (760, 192), VERSION_TEXT, 20, [150, 120, 90], align="right", anchor=[1, 0.5]),
         ])),
-        icon("btnBack", "btn_back", (240, 590), z=5),
+        icon("btnBack", "btn_back", (240, 570), z=5),
     ])
 
     L["csb/popupPause.csb"] = layout([
@@ -515,7 +515,7 @@ def build_layouts():
             icon("btnReplay", "btn_replay", (512, 214)),
             icon("btnPlay", "btn_play", (652, 214)),
         ])),
-        icon("btnBack", "btn_back", (240, 590), z=5),
+        icon("btnBack", "btn_back", (240, 570), z=5),
     ])
     # the options panel has no bottom row: its rows sit a little lower
     for n in L["csb/popupSetting.csb"]["root"]["children"][1]["children"]:

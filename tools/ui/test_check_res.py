@@ -104,7 +104,7 @@ class CheckResTest(unittest.TestCase):
 
         def unsize_stage(doc):
             stage = doc["root"]["children"][0]
-            del stage["size"]
+            stage.pop("size", None)
             stage["image"] = "img/nothing.png"
 
         cases = [
@@ -119,6 +119,10 @@ class CheckResTest(unittest.TestCase):
              "track for 'picture' reaches no node"),
             ("csb/title.csb", lambda d: d["root"]["children"][0].__setitem__("image", "img/none.png"),
              "picture img/none.png (node 'bg') missing"),
+            ("csb/title.csb", lambda d: d["root"]["children"][2].__setitem__("position", [512, 600]),
+             "Button 'btnStart' spans y 546..654, outside the band 148..620"),
+            ("csb/main.csb", lambda d: d["root"]["children"][3].__setitem__("position", [272, 300]),
+             "Text 'txtTime' spans y 285..315, outside the band 295..768"),
         ]
         for rel, change, expected in cases:
             with self.subTest(expected=expected):
