@@ -117,9 +117,9 @@ def layouts():
     write("ndResultTxt.csb", frames_node(4, "result"), visible_frames(4))
     write("ndTheme.csb", frames_node(4, "theme"), visible_frames(4))
     write("ndTile.csb", frames_node(3, "tile"), visible_frames(3))
-    write("ndStar.csb", root(text("star", (0, 0), "*", 40), size=(40, 40)),
-          {"duration": 12, "fps": 60, "tracks": [{"node": "star", "property": "scale", "keys": [
-              {"frame": 0, "value": [0, 0], "tween": True}, {"frame": 12, "value": [1, 1]}]}]})
+    write("ndStar.csb", root(dict(text("on", (0, 0), "*", 40), opacity=0), size=(0, 0)),
+          {"duration": 12, "fps": 60, "tracks": [{"node": "on", "property": "opacity", "keys": [
+              {"frame": 0, "value": 0, "tween": True}, {"frame": 12, "value": 255}]}]})
     write("popupHelp.csb", root(button("btnBack", (880, 620), (80, 80)),
                                 *[text("txtHelp%d" % i, (512, 560 - 60 * i), "", 20) for i in range(6)]))
 

@@ -1,0 +1,34 @@
+#include "AppDelegate.h"
+
+#include "Logo.h"
+#include "plugins/Ads.h"
+#include "plugins/Analytics.h"
+#include "plugins/GameServices.h"
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    plugins::GameServices::getInstance()->init();
+    plugins::Analytics::getInstance()->init(nullptr);
+    plugins::Ads::getInstance()->init();
+
+    eng::Director* director = eng::Director::getInstance();
+    eng::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = eng::GLView::createWithRect("Mahjong Solitaire", eng::Rect{eng::Vec2{0, 0}, eng::Size{1024, 600}});
+        if (view) director->setOpenGLView(view);
+    }
+    if (view) view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::FIXED_WIDTH);
+    director->setAnimationInterval(1.0 / 60);
+    eng::FileUtils::getInstance()->addSearchPath("res");
+    if (eng::Scene* logo = Logo::createScene()) director->runWithScene(logo);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+    eng::AudioEngine::getInstance()->resumeBackgroundMusic();
+}

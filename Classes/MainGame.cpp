@@ -1,0 +1,212 @@
+#include "MainGame.h"
+
+#include "GameData.h"
+#include "GamePlay.h"
+#include "NodeUtil.h"
+#include "NuvAdmob.h"
+#include "NuvSound.h"
+#include "SceneCreate.h"
+
+using eng::Vec2;
+
+namespace {
+constexpr float kPenalty = 8.0f;
+constexpr float kBonus = 2.0f;
+const char* const kButtons[] = {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause"};
+}  // namespace
+
+MainGame* MainGame::create() { return createNode<MainGame>(); }
+eng::Scene* MainGame::createScene() { return createSceneWith<MainGame>(); }
+
+bool MainGame::init() {
+    if (!NuvLayer::init()) return false;
+    GameData* data = GameData::getInstance();
+    sceneType = SCENE_MAINGAME;
+    board = nullptr;
+    shownTheme = data->themeIndex;
+    addBackground();
+    rootNode = eng::ui::CSLoader::createNode("csb/main.csb");
+    if (rootNode) {
+        rootNode->setPosition(512, 384 + data->screenOffset);
+        rootNode->setAnchorPoint(Vec2{0.5f, 0.5f});
+        addChild(rootNode, 10);
+    }
+    playState = 1;
+    timeLimit = 120.0f;
+    timeLeft = timeLimit;
+    timeElapsed = 0;
+    data->playStars = 3;
+    data->runPlayCount += 1;
+    data->totalPlayCount += 1;
+    return true;
+}
+
+void MainGame::addBackground() {
+    eng::Sprite* bg = eng::Sprite::create(strFormat("bg%d.png", shownTheme));
+    if (!bg) return;
+    bg->setPosition(512, 384);
+    bg->setAnchorPoint(Vec2{0.5f, 0.5f});
+    addChild(bg, 0, "bg");
+}
+
+void MainGame::onEnter() {
+    NuvLayer::onEnter();
+    GameData* data = GameData::getInstance();
+    NuvAdmob::getInstance()->cachePopupAdmob("gameover");
+    timeBar = dynamic_cast<eng::ui::LoadingBar*>(childNamed(findInRoot("timeback"), "loadingBar"));
+    board = GamePlay::createLayer();
+    if (board) {
+        board->setPosition(0, 0);
+        board->setAnchorPoint(Vec2{0, 0});
+        addChild(board, 5);
+        board->setDelegate(this);
+    }
+    googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
+    schedule([this](float dt) { playTime(dt); }, 0, "playTime");
+    NuvAdmob::getInstance()->hideAdmob("home");
+}
+
+void MainGame::onExit() {
+    NuvLayer::onExit();
+    board = nullptr;
+    timeBar = nullptr;
+    leaveScene();
+}
+
+void MainGame::setBg() {
+    const int theme = GameData::getInstance()->themeIndex;
+    if (shownTheme == theme) return;
+    removeChildByName("bg", true);
+    shownTheme = theme;
+    addBackground();
+}
+
+// ---- input ---------------------------------------------------------------------------------------
+
+void MainGame::touchDown(const Vec2& point) {
+    for (const char* name : kButtons) {
+        eng::Node* b = findInRoot(name);
+        if (bContainPoint(b, point)) {
+            b->setScale(0.9f);
+            return;
+        }
+    }
+    if (board) board->touchDown(point);
+}
+
+void MainGame::touchMove(const Vec2& point) {
+    if (board) board->touchMove(point);
+}
+
+void MainGame::touchUp(const Vec2& point) {
+    for (const char* name : kButtons)
+        if (eng::Node* b = findInRoot(name)) b->setScale(1.0f);
+    // release order: shuffle, hint, undo, highlight, pause
+    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnChoice", "btnPause"}) {
+        if (bContainPoint(findInRoot(name), point)) {
+            pressButton(name);
+            return;
+        }
+    }
+    if (board) board->touchUp(point);
+}
+
+void MainGame::penalty() {
+    timeLeft -= kPenalty;
+    if (timeLeft < 0) timeLeft = 0;
+}
+
+void MainGame::pressButton(const char* name) {
+    const std::string n = name;
+    NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
+    if (n == "btnShake") {
+        penalty();
+        if (board) board->reShakeCard();
+    } else if (n == "btnHint") {
+        penalty();
+        if (board) board->hintCard();
+    } else if (n == "btnUndo") {
+        if (board) board->undoCard();
+    } else if (n == "btnChoice") {
+        if (board) {
+            board->setChoice();
+            if (eng::Node* mark = childNamed(findInRoot("btnChoice"), "choice")) mark->setVisible(board->getChoice());
+        }
+    } else if (n == "btnPause") {
+        createPopup(POPUP_PAUSE);
+    }
+}
+
+void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
+    using K = eng::EventKeyboard::KeyCode;
+    if (curPopup) return NuvLayer::keyCommand(code);
+    switch (code) {
+    case K::KEY_H: pressButton("btnHint"); break;
+    case K::KEY_S: pressButton("btnShake"); break;
+    case K::KEY_Z: pressButton("btnUndo"); break;
+    case K::KEY_P:
+    case K::KEY_SPACE: pressButton("btnPause"); break;
+    default: NuvLayer::keyCommand(code); break;
+    }
+}
+
+// ---- the clock -----------------------------------------------------------------------------------
+
+std::string MainGame::getTime() const {
+    const int t = static_cast<int>(timeElapsed);
+    const int seconds = t % 60;
+    const int minutes = (t - seconds) / 60;
+    return strFormat("%02d:%02d", minutes, seconds);
+}
+
+eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
+
+void MainGame::playTime(float seconds) {
+    if (!board || board->getStep() != 2 || curPopup) return;
+    GameData* data = GameData::getInstance();
+    timeLeft -= seconds;
+    timeElapsed += seconds;
+    if (timeLeft < 0) timeLeft = 0;
+    if (timeLeft > timeLimit) timeLeft = timeLimit;
+    const float percent = timeLeft / timeLimit * 100.0f;
+    if (timeBar) timeBar->setPercent(percent);
+    setNodeText(findInRoot("txtTime"), getTime());
+
+    auto fade = [this](int i, bool in) {
+        if (eng::Node* s = star(i)) s->runAction(in ? static_cast<eng::Action*>(eng::FadeIn::create(0.5f))
+                                                    : static_cast<eng::Action*>(eng::FadeOut::create(0.5f)));
+    };
+    int& stars = data->playStars;
+    if (stars == 1 && percent < 20) fade(0, false), stars = 0;
+    else if (stars == 2 && percent < 40) fade(1, false), stars = 1;
+    else if (stars == 3 && percent < 60) fade(2, false), stars = 2;
+
+    if (stars == 0 && percent > 20) fade(0, true), stars = 1;
+    else if (stars == 1 && percent > 40) fade(1, true), stars = 2;
+    else if (stars == 2 && percent > 60) fade(2, true), stars = 3;
+}
+
+void MainGame::timeUp_delegate() {
+    timeLeft += kBonus;
+    if (timeLeft > timeLimit) timeLeft = timeLimit;
+}
+
+void MainGame::gameClear_delegate() {
+    if (playState != 1) return;
+    playState = 3;
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { gameClear(); })));
+}
+
+void MainGame::gameClear() {
+    GameData* data = GameData::getInstance();
+    const float percent = timeLeft / timeLimit * 100.0f;
+    data->playScore = static_cast<int>(percent * 100.0f);
+    data->playTimeText = getTime();
+    createPopup(POPUP_RESULT);
+}
+
+void MainGame::popupClose_delegate() {
+    setBg();
+    if (board) board->changeTile(GameData::getInstance()->tileIndex);
+    NuvLayer::popupClose_delegate();
+}

@@ -1,0 +1,19 @@
+// Small helpers the scenes and popups share for the nodes of their layouts.
+#pragma once
+
+#include <string>
+
+#include "engine/eng.h"
+
+std::string strFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sets the text of a text widget; anything else (or null) is left alone.
+void setNodeText(eng::Node* node, const std::string& text);
+std::string nodeText(const eng::Node* node);
+
+// Adds a sprite of a named frame to parent at pos, anchor (0.5, 0.5); null when parent or frame is missing.
+eng::Sprite* addFrameSprite(eng::Node* parent, const std::string& frame, const eng::Vec2& pos, int z,
+                            const std::string& name = "");
+
+// Runs a layout's timeline on node and shows the frames first..last; null when the file has none.
+eng::ui::ActionTimeline* playTimeline(eng::Node* node, const std::string& file, int first, int last, bool loop);

@@ -1,0 +1,21 @@
+// Sign-in, the per-round leaderboards and achievements, through the game-services plugin.
+#pragma once
+
+#include <string>
+
+class NuvPlayService {
+public:
+    static NuvPlayService* getInstance();
+
+    void signin();
+    void showLeaderBoardAll();
+    void showLeaderBoard(int round);
+    void showAchievment();
+    void submitLeaderBoard(int round);
+    void unlockAchievment(const std::string& name);
+
+    static std::string leaderBoardName(int round);   // "round%d_score" with round + 1
+
+private:
+    NuvPlayService() = default;
+};

@@ -1,0 +1,104 @@
+#include "NuvPopup.h"
+
+#include "GameData.h"
+#include "NuvAdmob.h"
+#include "NuvLayer.h"
+#include "plugins/Analytics.h"
+
+namespace {
+const char* const kYes[12] = {"Yes", "네", "是的", "是的", "はい", "Sí", "Oui", "Ja", "sì", "да", "sim", "YA"};
+const char* const kNo[12] = {"No", "아니오", "没有", "沒有", "いいえ", "No", "Non", "Nein", "No", "Нет", "Não", "Tidak"};
+}  // namespace
+
+eng::Node* childNamed(eng::Node* parent, const std::string& name) {
+    return parent ? parent->getChildByName(name) : nullptr;
+}
+
+bool NuvPopup::init() {
+    if (!eng::Layer::init()) return false;
+    popupType = 0;
+    popupDelegate = nullptr;
+    return true;
+}
+
+void NuvPopup::onEnter() {
+    eng::Layer::onEnter();
+    if (panel) {
+        panel->setOpacity(0);
+        panel->runAction(eng::FadeIn::create(0.2f));
+    }
+}
+
+void NuvPopup::onExit() {
+    eng::Layer::onExit();
+    GameData::getInstance()->saveFlush();
+}
+
+void NuvPopup::touchDown(const eng::Vec2&) {}
+void NuvPopup::touchUp(const eng::Vec2&) {}
+
+void NuvPopup::closePopup() {
+    NuvAdmob::getInstance()->hideAdmob("home");
+    eng::Node* target = panel ? panel : this;
+    target->runAction(eng::Sequence::create(eng::FadeOut::create(0.2f),
+                                            eng::CallFunc::create([this] { finishClosePopup(); })));
+}
+
+void NuvPopup::finishClosePopup() {
+    if (popupDelegate) popupDelegate->popupClose_delegate();
+}
+
+void NuvPopup::changePopup(POPUP_TYPE type) {
+    if (popupDelegate) popupDelegate->changePopup_delegate(type);
+}
+
+bool NuvPopup::bContainPoint(eng::Node* node, const eng::Vec2& point) const {
+    return NuvLayer::boxContains(node, this, point);
+}
+
+bool NuvPopup::bContainPoint(const eng::Vec2& centre, const eng::Vec2& point, float radius) const {
+    return centre.distance(point) <= radius;
+}
+
+void NuvPopup::moveScene(int sceneType) {
+    NuvAdmob::getInstance()->hideAdmob("home");
+    NuvLayer::replaceWith(sceneType);
+}
+
+void NuvPopup::backScene() {
+    if (popupType == 4) {
+        NuvAdmob::getInstance()->hideAdmob("home");
+        moveScene(4);
+    } else {
+        closePopup();
+    }
+}
+
+void NuvPopup::googleAnalyticsEvent(const std::string& category, const std::string& action,
+                                    const std::string& label, int value) {
+    plugins::Analytics::getInstance()->logEvent(category, action, label, value);
+    plugins::Analytics::getInstance()->dispatch();
+}
+
+std::string NuvPopup::getStringYes(int slot) { return (slot >= 0 && slot < 12) ? kYes[slot] : kYes[0]; }
+std::string NuvPopup::getStringNo(int slot) { return (slot >= 0 && slot < 12) ? kNo[slot] : kNo[0]; }
+
+eng::Node* NuvPopup::loadLayout(const std::string& file) {
+    eng::Node* root = eng::ui::CSLoader::createNode(file);
+    if (root) addChild(root);
+    return root;
+}
+
+void NuvPopup::showBanner() {
+    NuvAdmob::getInstance()->showAdmob("home");
+    if (NuvAdmob::getInstance()->bShowAdmob("home")) {
+        if (eng::Node* b = body()) b->setPositionX(220);
+    }
+}
+
+eng::Node* NuvPopup::find(const std::string& name) const { return childNamed(panel, name); }
+
+void NuvPopup::setScale(std::initializer_list<const char*> names, float scale) const {
+    for (const char* n : names)
+        if (eng::Node* node = find(n)) node->setScale(scale);
+}

@@ -1,0 +1,73 @@
+// Drives the game from a script, one command a line, as a player would: taps, the back key, time
+// passing. Called before every frame's input step; in headless runs `wait` advances the virtual
+// clock, so a whole play takes a fraction of a second.
+//
+//   wait SECONDS        let time pass
+//   tap X Y             press and release at (X, Y), design units of the visible area, y up
+//   down X Y / move X Y / up X Y
+//   tapnode PATH        tap the centre of a node: "btnStart", or "sprRound0/round" (the node "round"
+//                       under the first node named "sprRound0"), popups included
+//   back                the back key
+//   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down
+//   pair                tap the pair the hint would show; nothing when no pair is free
+//   shot FILE.png       a screenshot (GL backends only)
+//   dump                one JSON line of the game's state on the output
+//   node PATH           one JSON line describing a node
+//   quit                end the program (the store is written as the scene leaves)
+// Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/eng.h"
+
+class ScriptRunner {
+public:
+    // Parses a script; bad lines are logged (file, line, reason) and skipped. False when unreadable.
+    bool loadFile(const std::string& path);
+    void loadText(std::string_view text, const std::string& nameForLog);
+
+    void onFrame();                       // runs what is due this frame
+    bool finished() const { return next_ >= commands_.size() && steps_.empty() && waitFrames_ == 0; }
+    void setQuitAtEnd(bool quit) { quitAtEnd_ = quit; }
+    void setOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
+    size_t size() const { return commands_.size(); }
+
+private:
+    struct Command {
+        std::string verb;
+        std::string arg;
+        float x = 0, y = 0;
+        int line = 0;
+    };
+    void run(const Command& c);           // false when the command keeps the rest for later frames
+    void tapAt(const eng::Vec2& p);
+
+    std::vector<Command> commands_;
+    std::string name_;
+    size_t next_ = 0;
+    long waitFrames_ = 0;
+    std::deque<std::function<void()>> steps_;   // one input step per frame
+    bool quitAtEnd_ = false;
+    bool quitSent_ = false;
+    std::function<void(const std::string&)> out_;
+};
+
+namespace probe {
+// The state of the running game as one JSON object on one line.
+std::string dumpState();
+// A node of the running scene by name or "a/b" path (b under the first node named a); depth first.
+eng::Node* findNode(const std::string& path);   // the open popup is searched first
+eng::Node* findPath(eng::Node* root, const std::string& path);
+std::string describeNode(const std::string& path);
+// Centre of a node in design units of the visible area.
+eng::Vec2 centreOf(const eng::Node* node);
+// The pair the hint would show, as two tap points; false when none is free or no board is up.
+bool freePair(eng::Vec2& first, eng::Vec2& second);
+// Registers "dump", "node" and "hint" with the engine's automation hooks.
+void registerHooks();
+}  // namespace probe

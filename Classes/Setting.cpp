@@ -1,0 +1,52 @@
+#include "Setting.h"
+
+#include "NodeUtil.h"
+#include "NuvAdmob.h"
+#include "NuvSound.h"
+#include "SceneCreate.h"
+
+Setting* Setting::createPopup() { return createPopupNode<Setting>(); }
+
+bool Setting::init() {
+    if (!NuvPopup::init()) return false;
+    popupType = 2;
+    panel = loadLayout("csb/popupSetting.csb");
+    rows.attach(this, childNamed(panel, "node"));
+    return true;
+}
+
+void Setting::onEnter() {
+    NuvPopup::onEnter();
+    NuvAdmob::getInstance()->showAdmob("home");
+    rows.enter();
+    setNodeText(childNamed(body(), "txtVersion"), "1.0.1");
+    rows.setTheme(0);
+    rows.setTile(0);
+    if (NuvAdmob::getInstance()->bShowAdmob("home"))
+        if (eng::Node* b = body()) b->setPositionX(220);
+}
+
+void Setting::onExit() {
+    rows.leave();
+    NuvPopup::onExit();
+}
+
+void Setting::touchDown(const eng::Vec2& point) {
+    if (eng::Node* back = find("btnBack"); bContainPoint(back, point)) {
+        back->setScale(0.9f);
+        return;
+    }
+    rows.pressArrows(point);
+}
+
+void Setting::touchUp(const eng::Vec2& point) {
+    setScale({"btnBack"}, 1.0f);
+    rows.restoreArrows();
+    if (rows.releaseArrows(point)) return;
+    if (bContainPoint(find("btnBack"), point)) {
+        NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
+        closePopup();
+        return;
+    }
+    rows.releaseChecks(point);
+}

@@ -1,0 +1,147 @@
+// The mahjong program: the game on the desktop (a window) or headless (no window, virtual clock),
+// optionally driven by a script. See --help.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "GameData.h"
+#include "ScriptRunner.h"
+#include "engine/eng.h"
+#include "plugins/Ads.h"
+#include "plugins/Analytics.h"
+#include "plugins/GameServices.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
+    "               [--lang TAG] [--demo-ads] [--analytics-log FILE]\n"
+    "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
+    "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
+    "                        headless runs end when the script ends\n"
+    "  --data-dir DIR        where settings.json and leaderboards.txt live\n"
+    "                        (default $XDG_DATA_HOME/mahjong or ~/.local/share/mahjong)\n"
+    "  --seed N              seed of the deals instead of the clock\n"
+    "  --size WxH            size of the window (the visible area is 1024 wide)\n"
+    "  --lang TAG            language instead of the system's (en, ko, zh-CN, zh-TW, ja, ...)\n"
+    "  --demo-ads            show a marked placeholder where the banner ad would be\n"
+    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n";
+
+struct Options {
+    bool headless = false;
+    bool demoAds = false;
+    bool hasSeed = false;
+    long seed = 0;
+    int width = 0, height = 0;
+    std::string script, dataDir, lang, analyticsLog;
+};
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/mahjong";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mahjong";
+    return "mahjong-data";
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "mahjong: %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--demo-ads") o.demoAds = true;
+        else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--lang") { if (!value(o.lang)) return false; }
+        else if (a == "--analytics-log") { if (!value(o.analyticsLog)) return false; }
+        else if (a == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.seed = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end) {
+                std::fprintf(stderr, "mahjong: --seed needs a whole number, not \"%s\"\n", v.c_str());
+                return false;
+            }
+            o.hasSeed = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
+                o.width > 16384 || o.height > 16384) {
+                std::fprintf(stderr, "mahjong: --size needs WxH, such as 1024x576, not \"%s\"\n", v.c_str());
+                return false;
+            }
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "mahjong: unknown option %s\n%s", a.c_str(), kUsage);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) return 2;
+
+#ifndef __EMSCRIPTEN__
+    if (opt.dataDir.empty()) opt.dataDir = defaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(opt.dataDir, ec);
+    if (ec) eng::log("%s: the data folder cannot be made (%s); progress is not saved", opt.dataDir.c_str(), ec.message().c_str());
+    eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(opt.dataDir + "/settings.json"));
+    plugins::GameServices::getInstance()->setDataDir(opt.dataDir);
+#endif
+    plugins::Ads::getInstance()->setDemoMode(opt.demoAds);
+    plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
+    if (opt.hasSeed) GameData::setSeed(opt.seed);
+
+    AppDelegate app;
+    if (!opt.lang.empty()) app.setCurrentLanguageCode(opt.lang);
+    probe::registerHooks();
+
+    ScriptRunner script;
+    if (!opt.script.empty() && !script.loadFile(opt.script)) return 2;
+    eng::PlatformConfig config;
+    config.title = "Mahjong Solitaire";
+    config.width = opt.width;
+    config.height = opt.height;
+    const bool scripted = !opt.script.empty();
+    bool headless = opt.headless;
+#if !defined(MAHJONG_HAVE_SDL) && !defined(__EMSCRIPTEN__)
+    if (!headless) {
+        eng::log("mahjong: built without a window backend; running headless");
+        headless = true;
+    }
+#endif
+    // a headless run without a script shows the start and ends: 3 s of virtual time, then one dump
+    if (headless && !scripted) script.loadText("wait 3\ndump\n", "(default)");
+    if (headless || scripted) {
+        script.setQuitAtEnd(headless);
+        config.onFrame = [&script] { script.onFrame(); };
+    }
+
+#if defined(__EMSCRIPTEN__)
+    return eng::runWeb(app, config);
+#else
+    if (headless) return eng::runHeadless(app, config);
+#if defined(MAHJONG_HAVE_SDL)
+    return eng::runDesktop(app, config);
+#else
+    return eng::runHeadless(app, config);
+#endif
+#endif
+}

@@ -1,0 +1,169 @@
+#include "plugins/GameServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "plugins/Overlay.h"
+
+namespace plugins {
+
+namespace {
+constexpr int kOverlayZ = 100001;
+constexpr const char* kFileName = "leaderboards.txt";
+constexpr const char* kPlayerName = "You";
+
+bool validBoardName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+}  // namespace
+
+GameServices* GameServices::getInstance() {
+    static GameServices instance;
+    return &instance;
+}
+
+void GameServices::init() {
+    // the local profile's answer to a sign-in; "decline" plays a player who says no
+    const char* answer = std::getenv("MAHJONG_SIGNIN");
+    if (answer && std::string(answer) == "decline") declined_ = true;
+}
+
+void GameServices::setDataDir(const std::string& dir) {
+    dir_ = dir;
+    best_.clear();
+    load();
+}
+
+void GameServices::signIn() {
+    ++signInRequests_;
+    if (!declined_) signedIn_ = true;
+}
+
+void GameServices::load() {
+    if (dir_.empty()) return;
+    const std::string path = dir_ + "/" + kFileName;
+    std::ifstream in(path);
+    if (!in) return;   // nothing submitted yet
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        std::string name;
+        long long score = -1;
+        std::string rest;
+        if (!(fields >> name >> score) || (fields >> rest) || !validBoardName(name) || score < 0) {
+            eng::log("%s: line %d is not \"<leaderboard> <score>\"; it is ignored", path.c_str(), lineNo);
+            continue;
+        }
+        best_[name] = score;
+    }
+}
+
+void GameServices::save() const {
+    if (dir_.empty()) return;
+    const std::string path = dir_ + "/" + kFileName;
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        for (const auto& [name, score] : best_) out << name << ' ' << score << '\n';
+        out.flush();
+        if (!out) {
+            eng::log("%s: cannot be written; the scores stay in memory", tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) eng::log("%s: cannot be replaced", path.c_str());
+}
+
+void GameServices::submitScore(const std::string& leaderboard, long long score) {
+    if (!signedIn_ || !validBoardName(leaderboard) || score < 0) return;
+    auto it = best_.find(leaderboard);
+    // a leaderboard keeps the player's best; a lower submission changes nothing
+    if (it != best_.end() && it->second >= score) return;
+    best_[leaderboard] = score;
+    save();
+}
+
+long long GameServices::bestScore(const std::string& leaderboard) const {
+    auto it = best_.find(leaderboard);
+    return it == best_.end() ? -1 : it->second;
+}
+
+void GameServices::unlockAchievement(const std::string&) {}
+
+void GameServices::showAchievements() {
+    if (!signedIn_) return signIn();
+    showOverlay("Achievements", {"No achievements yet."});
+}
+
+void GameServices::showAllLeaderboards() {
+    if (!signedIn_) return signIn();
+    std::vector<std::string> lines;
+    for (int round = 1; round <= 6; ++round) {
+        char name[32];
+        std::snprintf(name, sizeof name, "round%d_score", round);
+        const long long best = bestScore(name);
+        lines.push_back("Round " + std::to_string(round) + ":  " + (best < 0 ? std::string("-") : std::to_string(best)));
+    }
+    showOverlay("Leaderboards", lines);
+}
+
+void GameServices::showLeaderboard(const std::string& name) {
+    if (!signedIn_) return signIn();
+    const long long best = bestScore(name);
+    std::string title = name;
+    int round = 0;
+    if (std::sscanf(name.c_str(), "round%d_score", &round) == 1) title = "Round " + std::to_string(round);
+    showOverlay(title, {best < 0 ? std::string("No score yet") : std::string("1.  ") + kPlayerName + "   " + std::to_string(best)});
+}
+
+void GameServices::showOverlay(const std::string& title, const std::vector<std::string>& lines) {
+    closeOverlay();
+    const eng::Size vis = eng::Director::getInstance()->getVisibleSize();
+    auto* shade = ColorRect::create(vis, eng::Color3B{10, 10, 16}, 210);
+    if (!shade) return;
+    const float panelW = 560, panelH = 120 + 52.f * lines.size();
+    auto* panel = ColorRect::create(eng::Size{panelW, panelH}, eng::Color3B{250, 246, 236}, 255);
+    if (panel) {
+        panel->setPosition((vis.width - panelW) / 2, (vis.height - panelH) / 2);
+        shade->addChild(panel);
+        float y = panelH - 44;
+        if (eng::Node* t = makeTextLine(title, 36, eng::Color3B{60, 40, 30})) {
+            t->setPosition(panelW / 2, y);
+            panel->addChild(t);
+        }
+        y -= 64;
+        for (const std::string& line : lines) {
+            if (eng::Node* l = makeTextLine(line, 28, eng::Color3B{70, 60, 50})) {
+                l->setPosition(panelW / 2, y);
+                panel->addChild(l);
+            }
+            y -= 52;
+        }
+    }
+    if (eng::Node* hint = makeTextLine("Tap to close", 22, eng::Color3B{220, 220, 220})) {
+        hint->setPosition(vis.width / 2, 30);
+        shade->addChild(hint);
+    }
+    shade->setName("leaderboardOverlay");
+    if (!addToRunningScene(shade, kOverlayZ)) return;
+    shade->retain();
+    overlay_ = shade;
+    overlayTitle_ = title;
+}
+
+void GameServices::closeOverlay() {
+    if (!overlay_) return;
+    overlay_->removeFromParentAndCleanup(true);
+    overlay_->release();
+    overlay_ = nullptr;
+}
+
+}  // namespace plugins

@@ -1,0 +1,130 @@
+// From the splash to a running play and back out, the back key everywhere, and quitting.
+#include <gtest/gtest.h>
+
+#include "GameRun.h"
+
+namespace {
+
+TEST(Flow, StartTitleRoundStagePlay) {
+    GameSandbox box;
+    const std::string s = "wait 0.3\ndump\n" + steps::toTitle() + "dump\ntapnode btnStart\nwait 0.5\ndump\n" +
+                          "tapnode sprRound0/round\nwait 0.5\ndump\ntapnode stage0/stage\nwait 0.5\ndump\nwait 3\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
+    EXPECT_EQ(run.lines[0]["scene"], 1);
+    EXPECT_EQ(run.lines[1]["scene"], 2);
+    EXPECT_EQ(run.lines[1]["bgmStarted"], true);
+    EXPECT_EQ(run.lines[1]["music"], true);
+    EXPECT_EQ(run.lines[2]["scene"], 3);
+    EXPECT_EQ(run.lines[3]["scene"], 4);
+    EXPECT_EQ(run.lines[3]["round"], 0);
+    EXPECT_EQ(run.lines[3]["stage"], 0);
+    EXPECT_EQ(run.lines[4]["scene"], 5);
+    EXPECT_GT(run.lines[4]["cards"].get<int>(), 0);
+    EXPECT_EQ(run.lines[5]["step"], 2);                 // the deal has ended, the clock runs
+    EXPECT_EQ(run.lines[5]["stars"], 3);
+    EXPECT_LT(run.lines[5]["timeLeft"].get<double>(), 120.0);
+    // a fresh store is written at the first start: the markers and the stage states
+    auto settings = box.settings();
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["a"], "0");
+    EXPECT_TRUE(settings.contains("A5"));
+}
+
+TEST(Flow, BackKeyOnEveryScene) {
+    GameSandbox box;
+    // splash: nothing; title: exit popup, again closes it; round selection: exit popup;
+    // stage selection: back to rounds; play: pause; pause: resumes
+    const std::string s = "wait 0.2\nback\nwait 0.1\ndump\n" + std::string("wait 1.2\n") +
+                          "back\nwait 0.1\ndump\nback\nwait 0.5\ndump\n" +
+                          "tapnode btnStart\nwait 0.5\nback\nwait 0.1\ndump\nback\nwait 0.5\n" +
+                          "tapnode sprRound1/round\nwait 0.5\ndump\nback\nwait 0.5\ndump\n" +
+                          "tapnode sprRound0/round\nwait 0.5\ntapnode stage0/stage\nwait 3.5\nback\nwait 0.1\ndump\n" +
+                          "back\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 8u) << run.err;
+    EXPECT_EQ(run.lines[0]["scene"], 1);
+    EXPECT_EQ(run.lines[0]["popup"], 0);
+    EXPECT_EQ(run.lines[1]["scene"], 2);
+    EXPECT_EQ(run.lines[1]["popup"], 1);
+    EXPECT_EQ(run.lines[2]["popup"], 0);
+    EXPECT_EQ(run.lines[3]["scene"], 3);
+    EXPECT_EQ(run.lines[3]["popup"], 1);
+    EXPECT_EQ(run.lines[4]["scene"], 4);
+    EXPECT_EQ(run.lines[4]["round"], 1);
+    EXPECT_EQ(run.lines[5]["scene"], 3);
+    EXPECT_EQ(run.lines[6]["scene"], 5);
+    EXPECT_EQ(run.lines[6]["popup"], 3);
+    EXPECT_EQ(run.lines[7]["popup"], 0);
+}
+
+TEST(Flow, BackKeyOnPopups) {
+    GameSandbox box;
+    // options, help and pause close with a fade (the popup stays 0.2 s), the result leaves for stages
+    const std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\nback\nwait 0.1\ndump\nwait 0.2\ndump\n" +
+                          "tapnode btnHelp\nwait 0.3\nback\nwait 0.3\ndump\n" +
+                          "tapnode sprRound0/round\nwait 0.5\ntapnode stage0/stage\nwait 3.5\n" + steps::clearBoard() +
+                          "dump\nback\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    EXPECT_EQ(run.lines[0]["popup"], 2);   // still fading out
+    EXPECT_EQ(run.lines[1]["popup"], 0);
+    EXPECT_EQ(run.lines[2]["popup"], 0);
+    EXPECT_EQ(run.lines[2]["scene"], 3);
+    EXPECT_EQ(run.lines[3]["popup"], 4);
+    EXPECT_EQ(run.lines[4]["scene"], 4);
+    EXPECT_EQ(run.lines[4]["popup"], 0);
+}
+
+TEST(Flow, ExitYesEndsTheProgramWithTheStoreWritten) {
+    GameSandbox box;
+    // change an option, then quit through the exit popup: the program ends without a quit command
+    const std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\ntapnode cbZoom\ntapnode btnBack\nwait 0.5\n" +
+                          "back\nwait 0.3\ntapnode btnYes\nwait 5\ndump\n";
+    GameRun run = box.play(s);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.lines.empty()) << "the program went on after Yes";
+    auto settings = box.settings();
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["c"], "0");
+    EXPECT_EQ(settings["C3"], false);
+}
+
+TEST(Flow, ExitNoKeepsPlaying) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toTitle() + "back\nwait 0.3\ntapnode btnNo\nwait 0.5\ndump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["scene"], 2);
+    EXPECT_EQ(run.last()["popup"], 0);
+}
+
+TEST(Flow, SwipePagesOfRoundsAndStages) {
+    GameSandbox box;
+    // rounds: right swipe on page 0 only bounces; left swipe goes to page 1; a 20-point move is a tap
+    const std::string s = steps::toWorld() + "down 300 300\nup 400 300\nwait 0.6\ndump\n" +
+                          "down 800 300\nup 300 300\nwait 1\ndump\n" + "tapnode sprRound4/round\nwait 0.5\ndump\n" +
+                          "down 700 300\nup 300 300\nwait 1\ndown 700 300\nup 300 300\nwait 1\n"
+                          "down 700 300\nup 300 300\nwait 1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    EXPECT_EQ(run.lines[0]["page"], 0);
+    EXPECT_EQ(run.lines[1]["page"], 1);
+    EXPECT_EQ(run.lines[2]["scene"], 4);
+    EXPECT_EQ(run.lines[2]["round"], 4);
+    EXPECT_EQ(run.lines[3]["page"], 2);   // three pages of stages; the third swipe bounced
+}
+
+TEST(Flow, ScriptErrorsAreLoggedAndSkipped) {
+    GameSandbox box;
+    GameRun run = box.play("jump 1 2\nwait\ntapnode nothingLikeThis\nwait 0.1\ndump\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_NE(run.err.find(":1: unknown command"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(":2: wait needs"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no node \"nothingLikeThis\""), std::string::npos) << run.err;
+}
+
+}  // namespace

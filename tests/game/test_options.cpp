@@ -1,0 +1,142 @@
+// The options panel and the pause popup's option rows, the rating prompt, the help texts.
+#include <gtest/gtest.h>
+
+#include "GameRun.h"
+
+namespace {
+
+TEST(Options, SurviveARestart) {
+    GameSandbox box;
+    const std::string change = steps::toWorld() + "tapnode btnOpt\nwait 0.3\nnode txtVersion\n" +
+                               "tapnode cbBgm\ntapnode cbSnd\ntapnode cbZoom\ntapnode btnThemeR\ntapnode btnTileL\n" +
+                               "dump\ntapnode btnBack\nwait 0.5\nquit\n";
+    GameRun first = box.play(change, {"--analytics-log", box.dir() + "/events.jsonl"});
+    ASSERT_EQ(first.lines.size(), 2u) << first.err;
+    EXPECT_EQ(first.lines[0]["text"], "1.0.1");
+    EXPECT_EQ(first.lines[1]["bgm"], false);
+    EXPECT_EQ(first.lines[1]["music"], false);   // switched off at once
+    EXPECT_EQ(first.lines[1]["sound"], false);
+    EXPECT_EQ(first.lines[1]["zoom"], false);
+    EXPECT_EQ(first.lines[1]["theme"], 1);
+    EXPECT_EQ(first.lines[1]["tile"], 2);        // 0 and left wraps to 2
+    const std::string events = box.readFile("events.jsonl");
+    EXPECT_NE(events.find("\"label\":\"theme1\""), std::string::npos) << events;
+    EXPECT_NE(events.find("\"label\":\"tile2\""), std::string::npos) << events;
+
+    GameRun second = box.play(steps::toTitle() + "dump\n");
+    ASSERT_EQ(second.lines.size(), 1u) << second.err;
+    EXPECT_EQ(second.last()["bgm"], false);
+    EXPECT_EQ(second.last()["music"], false);    // the title asked, but music is off
+    EXPECT_EQ(second.last()["bgmStarted"], true);
+    EXPECT_EQ(second.last()["sound"], false);
+    EXPECT_EQ(second.last()["zoom"], false);
+    EXPECT_EQ(second.last()["theme"], 1);
+    EXPECT_EQ(second.last()["tile"], 2);
+}
+
+TEST(Options, ThemeAndTileWrapBothWays) {
+    struct Case { std::string taps; int theme, tile; };
+    const Case cases[] = {
+        {"btnThemeL", 3, 0}, {"btnThemeR btnThemeR btnThemeR btnThemeR", 0, 0},
+        {"btnTileR btnTileR btnTileR", 0, 0}, {"btnTileL btnTileL", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        GameSandbox box;
+        std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\n";
+        for (size_t at = 0; at < c.taps.size();) {
+            size_t end = c.taps.find(' ', at);
+            if (end == std::string::npos) end = c.taps.size();
+            s += "tapnode " + c.taps.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        GameRun run = box.play(s + "dump\n");
+        ASSERT_EQ(run.lines.size(), 1u) << run.err;
+        EXPECT_EQ(run.last()["theme"], c.theme);
+        EXPECT_EQ(run.last()["tile"], c.tile);
+    }
+}
+
+TEST(Options, StoredValuesOutOfRangeAreBroughtIntoRange) {
+    GameSandbox box;
+    box.writeSettings({{"c", "0"}, {"C1", true}, {"C2", true}, {"C3", true}, {"C4", 9}, {"C5", -4}});
+    GameRun run = box.play(steps::toWorld() + "tapnode btnOpt\nwait 0.3\ndump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["theme"], 0);
+    EXPECT_EQ(run.last()["tile"], 2);
+}
+
+TEST(Options, PauseRowsApplyThemeWhenThePlayResumes) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "tapnode btnPause\nwait 0.3\ntapnode btnThemeR\ntapnode btnTileR\n" +
+                          "tapnode btnPlay\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["popup"], 0);
+    EXPECT_EQ(run.last()["theme"], 1);
+    EXPECT_EQ(run.last()["tile"], 1);
+    auto settings = box.settings();
+    EXPECT_EQ(settings["C4"], 1);
+    EXPECT_EQ(settings["C5"], 1);
+}
+
+TEST(Options, MusicOnAgainPlaysIt) {
+    GameSandbox box;
+    const std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\ntapnode cbBgm\ndump\ntapnode cbBgm\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    EXPECT_EQ(run.lines[0]["music"], false);
+    EXPECT_EQ(run.lines[1]["music"], true);
+}
+
+TEST(Review, PromptAfterTheThirdResult) {
+    GameSandbox box;
+    // three clears from a new store (counter 2): the stage selection after the third offers a rating
+    std::string s = steps::toPlay();
+    for (int i = 0; i < 3; ++i) s += steps::clearBoard() + (i < 2 ? "tapnode btnReplay\nwait 4\n" : "");
+    s += "tapnode btnMenu\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["scene"], 4);
+    EXPECT_EQ(run.last()["popup"], 5);
+    EXPECT_EQ(run.last()["reviewCounter"], 5);
+}
+
+TEST(Review, AnswersAndTheBackKey) {
+    struct Case { const char* answer; int counter; bool done; bool openedStore; };
+    for (const Case& c : {Case{"tapnode btnYes", 0, true, true}, Case{"tapnode btnNo", 0, false, false},
+                          Case{"back", 5, false, false}}) {
+        SCOPED_TRACE(c.answer);
+        GameSandbox box;
+        box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});
+        const std::string s = steps::toStage() + "dump\n" + c.answer + "\nwait 0.5\ndump\nback\nwait 0.5\n" +
+                              "tapnode sprRound0/round\nwait 0.5\ndump\n";
+        GameRun run = box.play(s);
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["popup"], 5);
+        EXPECT_EQ(run.lines[1]["popup"], 0);
+        EXPECT_EQ(run.lines[1]["reviewCounter"], c.counter);
+        EXPECT_EQ(run.lines[1]["reviewDone"], c.done);
+        EXPECT_EQ(run.lines[2]["popup"], c.counter > 4 ? 5 : 0);   // offered again only when dismissed
+        auto settings = box.settings();
+        EXPECT_EQ(settings["F2"], c.counter);
+    }
+}
+
+TEST(Help, TextsInThePlayersLanguage) {
+    struct Case { const char* lang; const char* line4; };
+    for (const Case& c : {Case{"en", "flower card"}, Case{"nl", "flower card"}, Case{"zh-TW", "花卡"},
+                          Case{"ko", "꽃패"}, Case{"id", "kartu bunga"}}) {
+        SCOPED_TRACE(c.lang);
+        GameSandbox box;
+        GameRun run = box.play(steps::toWorld() + "tapnode btnHelp\nwait 0.3\nnode txtHelp4\nnode txtHelp0\n" +
+                                   "tapnode btnBack\nwait 0.3\ndump\n",
+                               {"--lang", c.lang});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["text"], c.line4);
+        EXPECT_EQ(run.lines[1]["text"].get<std::string>().rfind("•", 0), 0u);
+        EXPECT_EQ(run.lines[2]["popup"], 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// A play: the clock and its stars, hint, shuffle, undo, pause, the clear and the result popup.
+#include <gtest/gtest.h>
+
+#include "GameRun.h"
+
+namespace {
+
+double num(const nlohmann::json& j, const char* key) { return j.at(key).get<double>(); }
+
+TEST(Play, StageClearedByTapsShowsTheResultAndRecordsIt) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\n" + steps::clearBoard() + "dump\nnode txtScore\nnode txtTime\n" +
+                          "node txtBestScore\nnode txtBestTime\nwait 1\nnode ndStar1/star\nnode ndStar0/star\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 8u) << run.err;
+    const auto& before = run.lines[0];
+    const auto& after = run.lines[1];
+    EXPECT_EQ(after["cards"], 0);
+    EXPECT_EQ(after["popup"], 4);
+    EXPECT_EQ(after["playState"], 3);
+    const int score = after["score"];
+    const int stars = after["stars"];
+    EXPECT_GT(score, 0);
+    EXPECT_LE(score, 10000);
+    // stars follow the time left at 60 / 40 / 20 percent; the score is that percent times 100
+    const int expectStars = score > 6000 ? 3 : score > 4000 ? 2 : score > 2000 ? 1 : 0;
+    EXPECT_EQ(stars, expectStars);
+    EXPECT_EQ(after["stageState"], 3 + stars);
+    EXPECT_EQ(after["nextState"], 2);            // the next stage opened
+    EXPECT_EQ(after["bestScore"], score);
+    EXPECT_EQ(after["bestTime"], after["time"]);
+    EXPECT_EQ(run.lines[2]["text"], std::to_string(score));
+    EXPECT_EQ(run.lines[3]["text"], after["time"]);
+    EXPECT_EQ(run.lines[4]["text"], std::to_string(score));
+    EXPECT_EQ(run.lines[5]["text"], after["time"]);
+    EXPECT_GT(before["cards"].get<int>(), 0);
+    // the reveal: with at least two stars, node 1 shows first; node 0 only with three
+    EXPECT_EQ(run.lines[6]["opacity"], stars >= 2 ? 255 : 0);
+    EXPECT_EQ(run.lines[7]["opacity"], stars == 3 || stars == 1 ? 255 : 0);
+    auto settings = box.settings();
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["D0_0"], score);
+    EXPECT_EQ(settings["E0_0"], after["time"]);
+    const std::string a0 = settings["A0"];
+    ASSERT_EQ(a0.size(), 72u);
+    EXPECT_EQ(a0[0], static_cast<char>(3 + stars));
+    EXPECT_EQ(a0[1], '\x02');
+    EXPECT_EQ(settings["F2"], 3);                // one more result towards the rating prompt
+}
+
+TEST(Play, ResultButtonsNextReplayMenu) {
+    struct Case { const char* button; int scene; int stage; };
+    for (const Case& c : {Case{"btnNext", 5, 1}, Case{"btnReplay", 5, 0}, Case{"btnMenu", 4, 0}}) {
+        SCOPED_TRACE(c.button);
+        GameSandbox box;
+        const std::string s = steps::toPlay() + steps::clearBoard() + "tapnode " + c.button + "\nwait 0.5\ndump\n";
+        GameRun run = box.play(s);
+        ASSERT_EQ(run.lines.size(), 1u) << run.err;
+        EXPECT_EQ(run.last()["scene"], c.scene);
+        EXPECT_EQ(run.last()["stage"], c.stage);
+        EXPECT_EQ(run.last()["popup"], 0);
+        if (c.scene == 5) {
+            EXPECT_EQ(run.last()["stars"], 3);                     // a fresh clock
+            EXPECT_NEAR(num(run.last(), "timeLeft"), 120.0, 1e-3);   // still dealing: the clock waits
+            EXPECT_EQ(run.last()["runPlays"], 2);
+        } else {
+            EXPECT_EQ(run.last()["runPlays"], 0);
+        }
+    }
+}
+
+TEST(Play, PauseStopsTheClockAndResumeRestartsIt) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "wait 1\ntapnode btnPause\nwait 0.1\ndump\nwait 3\ndump\nnode txtTime\n" +
+                          "tapnode btnPlay\nwait 0.3\ndump\nwait 2\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    EXPECT_EQ(run.lines[0]["popup"], 3);
+    EXPECT_DOUBLE_EQ(num(run.lines[0], "elapsed"), num(run.lines[1], "elapsed"));
+    EXPECT_DOUBLE_EQ(num(run.lines[0], "timeLeft"), num(run.lines[1], "timeLeft"));
+    EXPECT_EQ(run.lines[2]["text"], "00:01");
+    EXPECT_EQ(run.lines[3]["popup"], 0);
+    EXPECT_NEAR(num(run.lines[4], "elapsed") - num(run.lines[3], "elapsed"), 2.0, 0.05);
+}
+
+TEST(Play, HintAndShuffleCostEightSecondsUndoNothing) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\ntapnode btnHint\ndump\ntapnode btnUndo\ndump\n" +
+                          "tapnode btnShake\ndump\nwait 5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    const double frame = 1.0 / 60;
+    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8 + 2 * frame, 0.02);
+    EXPECT_NEAR(num(run.lines[1], "timeLeft") - num(run.lines[2], "timeLeft"), 2 * frame, 0.02);
+    EXPECT_NEAR(num(run.lines[2], "timeLeft") - num(run.lines[3], "timeLeft"), 8, 2 * frame + 0.02);
+    EXPECT_EQ(run.lines[4]["step"], 2);   // the shuffle has ended and play goes on
+    EXPECT_EQ(run.lines[4]["cards"], run.lines[0]["cards"]);
+}
+
+TEST(Play, PenaltiesNeverTakeTheClockBelowZeroAndStarsFollow) {
+    GameSandbox box;
+    std::string s = steps::toPlay();
+    for (int i = 0; i < 16; ++i) s += "tapnode btnHint\n";
+    s += "wait 0.2\ndump\nnode timeback/star0\nnode timeback/star2\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(num(run.lines[0], "timeLeft"), 0.0);
+    EXPECT_EQ(run.lines[0]["stars"], 0);
+    EXPECT_LT(run.lines[1]["opacity"].get<int>(), 255);   // fading out
+    EXPECT_LT(run.lines[2]["opacity"].get<int>(), 255);
+}
+
+TEST(Play, UndoBringsBackTheLastPair) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\npair\nwait 1\ndump\ntapnode btnUndo\nwait 1.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    const int n = run.lines[0]["cards"];
+    EXPECT_EQ(run.lines[1]["cards"], n - 2);
+    EXPECT_EQ(run.lines[2]["cards"], n);
+}
+
+TEST(Play, HighlightToggleShowsItsMark) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toPlay() + "node btnChoice/choice\ntapnode btnChoice\ndump\nnode btnChoice/choice\n");
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[1]["choice"], false);
+    EXPECT_EQ(run.lines[2]["visible"], false);
+}
+
+TEST(Play, PauseMenuAndReplayAbandonThePlay) {
+    for (const char* button : {"btnMenu", "btnReplay"}) {
+        SCOPED_TRACE(button);
+        GameSandbox box;
+        const std::string s = steps::toPlay() + "pair\nwait 1\ntapnode btnPause\nwait 0.3\ntapnode " + button +
+                              "\nwait 0.5\ndump\n";
+        GameRun run = box.play(s);
+        ASSERT_EQ(run.lines.size(), 1u) << run.err;
+        EXPECT_EQ(run.last()["scene"], std::string(button) == "btnMenu" ? 4 : 5);
+        EXPECT_EQ(run.last()["stageState"], 2);   // nothing of the play was recorded
+        EXPECT_EQ(run.last()["runPlays"], std::string(button) == "btnMenu" ? 0 : 2);
+    }
+}
+
+TEST(Play, KeyboardDuringPlay) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\nkey h\ndump\nkey p\nwait 0.1\ndump\nkey down\ndump\n" +
+                          "back\nwait 0.3\nkey space\nwait 0.1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8 + 1.0 / 60, 0.02);
+    EXPECT_EQ(run.lines[2]["popup"], 3);
+    const std::string focus = run.lines[3]["focus"];   // the arrows move between the popup's buttons
+    EXPECT_TRUE(focus.rfind("btn", 0) == 0 || focus.rfind("cb", 0) == 0) << focus;
+    EXPECT_EQ(run.lines[4]["popup"], 3);   // space pauses again after the back key resumed
+}
+
+TEST(Play, EnterPressesTheFocusedMenuButton) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toTitle() + "key down\ndump\nkey enter\nwait 0.5\ndump\n");
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    EXPECT_EQ(run.lines[0]["focus"], "btnStart");
+    EXPECT_EQ(run.lines[1]["scene"], 3);
+}
+
+TEST(Play, LastStageOfTheRoundLeadsToRoundSelection) {
+    GameSandbox box;
+    // every stage of round 0 up to 70 cleared with no star: round selection opens stage 71
+    std::string a0(72, '\x03');
+    a0[71] = '\x02';
+    box.writeSettings({{"a", "0"}, {"A0", a0}});
+    const std::string s = steps::toWorld() + "tapnode sprRound0/round\nwait 0.5\ndump\ntapnode stage71/stage\n" +
+                          "wait 3.5\n" + steps::clearBoard() + "dump\ntapnode btnNext\nwait 0.5\ndump\n";
+    GameRun run = box.play(s, {"--analytics-log", box.dir() + "/events.jsonl"});
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[0]["stage"], 71);
+    EXPECT_EQ(run.lines[0]["page"], 2);
+    EXPECT_EQ(run.lines[1]["popup"], 4);
+    EXPECT_EQ(run.lines[1]["nextState"], 0);   // nothing after 71
+    EXPECT_EQ(run.lines[2]["scene"], 3);
+    EXPECT_EQ(run.lines[2]["stage"], 72);
+    EXPECT_EQ(run.lines[2]["runPlays"], 0);
+    EXPECT_NE(box.readFile("events.jsonl").find("\"action\":\"roundend\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Leaderboards, the ads stand-in, analytics and the store page.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "GameRun.h"
+
+namespace {
+
+TEST(Leaderboard, SignedInClearSubmitsTheRoundTotalAndTheOverlayShowsIt) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + steps::clearBoard() + "dump\ntapnode btnMenu\nwait 0.5\n" +
+                          "tapnode btnLeader\nwait 0.1\ndump\ntap 512 300\nwait 0.1\ndump\nback\nwait 0.5\n" +
+                          "tapnode btnLeader\nwait 0.1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    EXPECT_EQ(run.lines[0]["signedIn"], true);
+    const int score = run.lines[0]["score"];
+    EXPECT_EQ(box.readFile("leaderboards.txt"), "round1_score " + std::to_string(score) + "\n");
+    EXPECT_EQ(run.lines[1]["overlay"], "Round 1");   // stage selection: this round's board
+    EXPECT_EQ(run.lines[2]["overlay"], "");          // a tap closes it and does nothing else
+    EXPECT_EQ(run.lines[2]["scene"], 4);
+    EXPECT_EQ(run.lines[3]["overlay"], "Leaderboards");   // round selection: all of them
+}
+
+TEST(Leaderboard, SignedOutShowsNothingAndSubmitsNothing) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + steps::clearBoard() + "dump\ntapnode btnMenu\nwait 0.5\n" +
+                          "tapnode btnLeader\nwait 0.1\ndump\n";
+    GameRun run = box.play(s, {}, {{"MAHJONG_SIGNIN", "decline"}});
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    EXPECT_EQ(run.lines[0]["signedIn"], false);
+    EXPECT_FALSE(box.exists("leaderboards.txt"));
+    EXPECT_EQ(run.lines[1]["overlay"], "");
+    EXPECT_EQ(run.lines[1]["signInRequests"], 2);   // the splash's and the button's
+}
+
+TEST(Ads, DemoBannerMovesPanelsAside) {
+    struct Case { bool demo; bool banner; };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.demo);
+        GameSandbox box;
+        const std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\ndump\ntapnode btnBack\nwait 0.5\ndump\n" +
+                              "back\nwait 0.3\ndump\n";
+        GameRun run = box.play(s, c.demo ? std::vector<std::string>{"--demo-ads"} : std::vector<std::string>{});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["banner"], c.banner);
+        if (c.demo) {
+            EXPECT_EQ(run.lines[0]["panelX"].get<double>(), 220.0);
+        } else {
+            EXPECT_NE(run.lines[0]["panelX"].get<double>(), 220.0);
+        }
+        EXPECT_EQ(run.lines[1]["banner"], false);   // closing a popup hides it
+        EXPECT_EQ(run.lines[2]["popup"], 1);        // the exit popup moves aside too
+        if (c.demo) EXPECT_EQ(run.lines[2]["panelX"].get<double>(), 220.0);
+    }
+}
+
+TEST(Ads, NoBannerDuringPlay) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toPlay() + "dump\ntapnode btnPause\nwait 0.3\ndump\n", {"--demo-ads"});
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    EXPECT_EQ(run.lines[0]["banner"], false);
+    EXPECT_EQ(run.lines[1]["banner"], true);
+    EXPECT_EQ(run.lines[1]["panelX"].get<double>(), 220.0);
+}
+
+TEST(Analytics, OffByDefaultOneJsonLinePerScreenOrEventWhenLogged) {
+    GameSandbox box;
+    GameRun quiet = box.play(steps::toWorld() + "quit\n");
+    EXPECT_EQ(quiet.exitCode, 0);
+    const std::string log = box.dir() + "/analytics.jsonl";
+    GameRun run = box.play(steps::toPlay(0, 0) + "quit\n", {"--analytics-log", log});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    std::istringstream in(box.readFile("analytics.jsonl"));
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j["type"] == "screen") names.push_back(j["name"]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"logo", "title", "world", "stage1", "maingame0:0"}));
+}
+
+TEST(StorePage, RateOpensTheStoreAddressAndRefusesOddSchemes) {
+    struct Case { const char* setting; const char* expected; };
+    for (const Case& c : {Case{"", "https://example.org/mahjong-solitaire"},
+                          Case{"https://store.example.com/app?id=1", "https://store.example.com/app?id=1"},
+                          Case{"file:///etc/passwd", "https://example.org/mahjong-solitaire"},
+                          Case{"https://x.org/a b", "https://example.org/mahjong-solitaire"}}) {
+        SCOPED_TRACE(c.setting);
+        GameSandbox box;
+        if (*c.setting) box.writeSettings({{"storeUrl", c.setting}});
+        GameRun run = box.play(steps::toWorld() + "tapnode btnRate\nwait 0.1\ndump\n");
+        ASSERT_EQ(run.lines.size(), 1u) << run.err;
+        EXPECT_EQ(run.last()["url"], c.expected);
+    }
+}
+
+}  // namespace
