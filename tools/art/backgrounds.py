@@ -117,7 +117,7 @@ def dusk(rng):
     rgb = rgb * (1 + 0.03 * fbm(rng, 4, 3))[..., None]
     img = to_image(vignette(rgb, 0.30))
     # far hills in two soft layers
-    hills = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    hills = Image.new("RGBA", (W, H), (36, 45, 80, 0))
     d = ImageDraw.Draw(hills)
     for layer, (base, amp, col) in enumerate([(1270, 70, (44, 54, 92, 150)), (1370, 55, (30, 37, 66, 190))]):
         pts = [(0, H)]
@@ -129,7 +129,7 @@ def dusk(rng):
     hills = hills.filter(ImageFilter.GaussianBlur(3))
     img = Image.alpha_composite(img.convert("RGBA"), hills)
     # a few faint stars, mostly in the upper half
-    stars = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    stars = Image.new("RGBA", (W, H), (235, 238, 255, 0))
     d = ImageDraw.Draw(stars)
     for _ in range(140):
         sx, sy = rng.uniform(0, W), rng.uniform(0, H * 0.75) ** 1.0
@@ -141,12 +141,19 @@ def dusk(rng):
 
 
 def petal_sprite(size, colour, alpha):
-    """One cherry petal: a rounded teardrop with a small notch at the tip."""
+    """One cherry petal: narrow at the base, round at the top, with the little notch at its tip."""
     s = size * 4
     im = Image.new("L", (s, s), 0)
     d = ImageDraw.Draw(im)
-    d.ellipse((s * 0.22, s * 0.05, s * 0.78, s * 0.95), fill=255)
-    d.polygon([(s * 0.5, s * 0.02), (s * 0.43, s * 0.16), (s * 0.57, s * 0.16)], fill=0)
+    pts = []
+    for i in range(64):
+        t = i / 63.0 * math.pi          # from the base up the right side, over the top and back
+        x = 0.40 * math.sin(t) * (0.25 + 0.75 * (1 - math.cos(t)) / 2) ** 0.8
+        y = 0.95 - 0.85 * (1 - math.cos(t)) / 2
+        pts.append((s * (0.5 + x), s * y))
+    pts += [(s * (1 - px / s), py) for px, py in reversed(pts)]
+    d.polygon(pts, fill=255)
+    d.polygon([(s * 0.5, s * 0.24), (s * 0.42, s * 0.08), (s * 0.58, s * 0.08)], fill=0)
     im = im.resize((size, size), Image.LANCZOS)
     rgba = Image.new("RGBA", (size, size), colour + (0,))
     rgba.putalpha(im.point(lambda v: v * alpha // 255))
@@ -160,7 +167,7 @@ def sakura(rng):
     rgb = rgb * (1 + 0.035 * fbm(rng, 5, 3))[..., None]
     img = to_image(vignette(rgb, 0.30)).convert("RGBA")
     # soft bokeh discs far away
-    bokeh = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    bokeh = Image.new("RGBA", (W, H), (255, 214, 228, 0))
     d = ImageDraw.Draw(bokeh)
     for _ in range(26):
         bx, by = rng.uniform(0, W), rng.uniform(0, H)
@@ -169,7 +176,8 @@ def sakura(rng):
     img = Image.alpha_composite(img, bokeh.filter(ImageFilter.GaussianBlur(14)))
     # drifting petals, blurred by their distance
     for depth, count, blur in ((0, 36, 3.0), (1, 22, 1.2), (2, 10, 0.0)):
-        layer = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+        # the empty layer carries the petal colour so that blurring leaves no dark fringe
+        layer = Image.new("RGBA", (W, H), (255, 208, 224, 0))
         for _ in range(count):
             size = int(rng.uniform(26, 44) * (1 + 0.35 * depth))
             col = (255, int(rng.uniform(196, 218)), int(rng.uniform(214, 232)))

@@ -548,7 +548,7 @@ SEASON_ART = [spring, summer, autumn, winter]
 
 def corner_index(st, pic):
     ink = st["ink"]
-    x, y = 24, 28
+    x, y = 26, 28
     if pic < 27:
         n = pic % 9 + 1
         suit = pic // 9
