@@ -1,0 +1,171 @@
+// Browser test of the WebAssembly build: Debian's Chromium driven by playwright-core (no browser
+// download). It serves build/web/site, plays a stage by tapping the canvas as a phone player would,
+// reloads and finds the progress kept, then checks that the page starts offline from its cache.
+//   node tests/web/run.mjs [--site DIR] [--shots DIR]
+import { chromium } from 'playwright-core';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
+const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
+const shots = path.resolve(arg('--shots', path.join(root, 'build/web/shots')));
+mkdirSync(shots, { recursive: true });
+
+function findChromium() {
+  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
+  }
+  throw new Error('no Chromium found on PATH (set CHROMIUM=/path/to/chromium)');
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const proc = spawn('python3', [path.join(here, 'serve.py'), '--dir', site, '--port', '0', '--bind', '127.0.0.1'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    proc.stdout.on('data', (chunk) => {
+      const m = /port (\d+)/.exec(chunk.toString());
+      if (m) resolve({ proc, port: Number(m[1]) });
+    });
+    proc.on('exit', (code) => reject(new Error('server exited with ' + code)));
+  });
+}
+
+let failures = 0;
+function check(cond, what) {
+  console.log((cond ? 'ok   ' : 'FAIL ') + what);
+  if (!cond) failures++;
+  return cond;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function main() {
+  if (!existsSync(path.join(site, 'mahjong.wasm'))) throw new Error(`no build in ${site}: run scripts/web --build`);
+  const { proc, port } = await startServer();
+  const profile = mkdtempSync(path.join(tmpdir(), 'mahjong-web-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    viewport: { width: 960, height: 540 },
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  page.on('pageerror', (e) => logs.push('pageerror: ' + e.message));
+  const url = `http://127.0.0.1:${port}/index.html?seed=7`;
+
+  const ask = (name, argument = '') => page.evaluate(([n, a]) => {
+    const m = window.Module;
+    if (!m || !m.mahjong) return null;
+    return JSON.parse(m.mahjong.ask(n, a));
+  }, [name, argument]);
+  const dump = () => ask('dump');
+  async function waitFor(pred, what, ms = 20000) {
+    const end = Date.now() + ms;
+    let last = null;
+    while (Date.now() < end) {
+      try { last = await dump(); if (last && pred(last)) return last; } catch { /* page busy */ }
+      await sleep(50);
+    }
+    throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+  }
+  // Design units (y up, visible area) to the canvas's CSS pixels.
+  async function toPage(x, y) {
+    return page.evaluate(([dx, dy]) => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      const v = JSON.parse(window.Module.mahjong.ask('visible', ''));
+      return { x: r.left + dx * r.width / v.width, y: r.top + (v.height - dy) * r.height / v.height };
+    }, [x, y]);
+  }
+  async function tapDesign(x, y) {
+    const p = await toPage(x, y);
+    await page.touchscreen.tap(p.x, p.y);
+    await sleep(60);
+  }
+  async function tapNode(name) {
+    const r = await ask('node', name);
+    if (!r || r.error) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
+    await tapDesign(r.x + r.width / 2, r.y + r.height / 2);
+  }
+
+  try {
+    await page.goto(url);
+    await waitFor((s) => s.scene === 2, 'the title');
+    check(true, 'the page loads and reaches the title');
+    await page.screenshot({ path: path.join(shots, 'title.png') });
+
+    await tapNode('btnStart');
+    await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
+    await sleep(400);
+    await tapNode('sprRound0/round');
+    await waitFor((s) => s.scene === 4, 'stage selection');
+    await sleep(400);
+    const review = await dump();
+    if (review.popup !== 0) { await tapNode('btnNo'); await sleep(400); }
+    await tapNode('stage0/stage');
+    let s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
+    check(s.cards > 0, `a board of ${s.cards} tiles is dealt`);
+    await page.screenshot({ path: path.join(shots, 'play.png') });
+
+    // Play by tapping the pair the hint would show, as a player following hints would.
+    for (let i = 0; i < 400; i++) {
+      s = await dump();
+      if (s.popup === 4) break;
+      const pair = await ask('hint');
+      if (pair && pair.length === 2) {
+        await tapDesign(pair[0][0], pair[0][1]);
+        await tapDesign(pair[1][0], pair[1][1]);
+      }
+      await sleep(120);
+    }
+    s = await waitFor((st) => st.popup === 4, 'the result popup', 30000);
+    check(s.popup === 4, `the stage is cleared by taps and the result shows (${s.stars} stars, score ${s.score})`);
+    await sleep(1500);
+    await page.screenshot({ path: path.join(shots, 'result.png') });
+
+    // "A0" holds round 0's stage states, one character per stage (1 locked, 2 open, 3 + stars cleared).
+    const before = await ask('setting', 'A0');
+    const states = (v) => (v && typeof v.value === 'string' ? [...v.value].map((c) => c.charCodeAt(0)) : []);
+    check(states(before)[0] >= 3 && states(before)[1] === 2, 'the store records the clear and opens the next stage');
+    const best = await ask('setting', 'D0_0');
+
+    await page.reload();
+    await waitFor((st) => st.scene === 2, 'the title after reload');
+    const after = await ask('setting', 'A0');
+    check(after && after.value === before.value, 'the progress is kept across a reload');
+    const bestAfter = await ask('setting', 'D0_0');
+    check(bestAfter && Number(bestAfter.value) > 0 && bestAfter.value === best.value, 'the best score is kept');
+
+    // Offline: the service worker must serve the whole bundle.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.reload();
+    await waitFor((st) => st.scene === 2, 'the title offline');
+    check(true, 'the game starts offline from its cache');
+    await context.setOffline(false);
+  } catch (e) {
+    check(false, e.message);
+    await page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
+    console.log(logs.slice(-40).join('\n'));
+  } finally {
+    await context.close();
+    proc.kill();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(failures ? `${failures} check(s) failed` : 'all browser checks passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
