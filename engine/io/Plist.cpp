@@ -4,6 +4,8 @@
 // explicit depth bound; line numbers are counted only when an error is reported.
 #include "engine/io/Plist.h"
 
+#include "engine/core/Number.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -37,11 +39,7 @@ bool parseDouble(std::string_view s, double& out) {
     for (char c : s)
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
             return false;
-    double d = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(d)) return false;
-    out = d;
-    return true;
+    return parseDecimal(s, out);
 }
 
 bool parseInt(std::string_view s, int64_t& out) {

@@ -3,6 +3,8 @@
 // file, so a half-registered atlas never leaves some tiles drawing and others not.
 #include "engine/render/SpriteFrameCache.h"
 
+#include "engine/core/Number.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -39,8 +41,7 @@ bool braceNumbers(const plist::Value* v, float* out, int count) {
             ++i;
         if (i == start) return false;
         double d;
-        auto [p, ec] = std::from_chars(s.data() + start, s.data() + i, d);
-        if (ec != std::errc() || p != s.data() + i || !std::isfinite(d)) return false;
+        if (!parseDecimal(s.substr(start, i - start), d)) return false;
         out[found++] = static_cast<float>(d);
     }
     return depth == 0 && found == count;
