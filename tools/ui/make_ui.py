@@ -511,9 +511,9 @@ def build_layouts():
     L["csb/popupPause.csb"] = layout([
         dim(),
         node("Node", "node", (0, 0), children=option_rows("Paused", [
-            icon("btnMenu", "btn_menu", (372, 214)),
-            icon("btnReplay", "btn_replay", (512, 214)),
-            icon("btnPlay", "btn_play", (652, 214)),
+            icon("btnMenu", "btn_menu", (372, 224)),
+            icon("btnReplay", "btn_replay", (512, 224)),
+            icon("btnPlay", "btn_play", (652, 224)),
         ])),
         icon("btnBack", "btn_back", (240, 570), z=5),
     ])
