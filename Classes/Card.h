@@ -1,0 +1,76 @@
+#pragma once
+// One tile of the board. A Card is a 95 x 124 box without a picture of its own; its face is a child
+// sprite. It knows its place on the layered half-tile grid, its kind, the tiles that touch it on
+// each side, above and below, and whether it may be taken. It runs its own animations; the board
+// (GamePlay) decides what happens on a touch, the Card never calls the board.
+#include "engine/core/Types.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/Sprite.h"
+
+class Card : public eng::Sprite {
+public:
+    static Card* createWithData(int x, int y, int z);
+    bool initWithData(int x, int y, int z);
+
+    // Home position from the board origin; the tile waits on its off-screen point.
+    void setCardPos(const eng::Vec2& origin);
+    // New grid place; the tile moves home in 0.2 s.
+    void setCardPos(const eng::Vec2& origin, int x, int y, int z);
+    // Kind and picture; idx -1 leaves the tile without a face.
+    void setCard(int tileSet, int type, int idx);
+
+    int getX() const { return x; }
+    int getY() const { return y; }
+    int getZ() const { return z; }
+    int getType() const { return type; }
+    int getIdx() const { return idx; }
+    int getState() const { return state; }
+    bool bChoicedCard() const { return choiced; }
+    const eng::Vec2& getV() const { return v; }
+    void setMaxZ(int m) { maxZ = m; }
+
+    void setNeighbors(Card* other);      // links other when it touches this tile; state = 2
+    bool bChoice() const;                // the free rule
+    void outCard();                      // neighbours let go of this tile; state = 3
+    void outLeftCard(Card* c);
+    void outRightCard(Card* c);
+    void outTopCard(Card* c);
+
+    void setChoice();                    // selection look
+    void setChoiceFree(bool highlight);  // deselect and recolour
+    void setCardColor(bool highlight);   // highlight mode or depth shading
+    void setHint();                      // pink and white blink, 1.2 s
+    void choiceFail();                   // refused touch: blue shake, side neighbours shake
+    void neightborsFail();               // the shake alone
+    void setChoiceOut(const eng::Vec2& target, int dx);   // fly-out of a matched tile
+    void cardVisibleFalse();
+    void moveIn();                       // deal: fly home after 0.3 s per layer
+    void moveOut();                      // shuffle: fly off after 0.3 s per layer
+    void setCardUndo(int rows);          // return by undo
+    void setCardZ();                     // drawing order from z, mapRows, y and x
+
+    eng::Vec2 offScreenPoint() const;
+    static int drawOrder(int x, int y, int z, int rows) { return 2 * (50 * z + rows - 1 - y) + x; }
+
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    int type = -1;          // 0..34 ordinary, 35 every flower, 39 every season
+    int idx = -1;           // face picture 0..42
+    int state = 2;          // 2 on the board, 3 taken out
+    bool choiced = false;
+    int maxZ = 0;
+    int mapRows = 0;
+    eng::Vec2 v;
+    eng::Sprite* face = nullptr;
+    eng::Vector<Card> leftCards;
+    eng::Vector<Card> rightCards;
+    eng::Vector<Card> topCards;
+    eng::Vector<Card> underCards;
+
+    static constexpr float kWidth = 95;
+    static constexpr float kHeight = 124;
+
+protected:
+    Card() = default;
+};

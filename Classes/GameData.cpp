@@ -1,0 +1,226 @@
+#include "GameData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/io/UserDefault.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Director.h"
+
+namespace {
+
+bool seedGiven = false;
+long givenSeed = 0;
+
+std::string key(const char* format, int a) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, a);
+    return buf;
+}
+
+std::string key(const char* format, int a, int b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+    static GameData* instance = new GameData();
+    return instance;
+}
+
+void GameData::setSeed(long seed) {
+    seedGiven = true;
+    givenSeed = seed;
+    srand48(seed);
+}
+
+int GameData::languageSlot(const std::string& tag) {
+    const std::string lang = tag.substr(0, tag.find_first_of("-_"));
+    if (lang == "zh") {
+        // "zh-TW" (and the script form "zh-Hant" that some platforms report) is traditional
+        const std::string rest = tag.size() > 3 ? tag.substr(3) : std::string();
+        return rest == "TW" || rest.rfind("Hant", 0) == 0 ? 3 : 2;
+    }
+    static const char* const slots[] = {"en", "ko", "", "", "ja", "es", "fr", "de", "it", "ru", "pt", "id"};
+    for (int i = 0; i < 12; ++i)
+        if (*slots[i] && lang == slots[i]) return i;
+    if (lang == "in") return 11;
+    return 0;
+}
+
+GameData::GameData() {
+    store = eng::UserDefault::getInstance();
+    srand48(seedGiven ? givenSeed : static_cast<long>(std::time(nullptr)));
+
+    screenSize = eng::Director::getInstance()->getVisibleSize();
+    // Tools and tests run without a window: they see the 4:3 design screen.
+    if (screenSize.width <= 0 || screenSize.height <= 0) screenSize = eng::Size{1024, 768};
+    screenOffset = (screenSize.height - 768) / 2;
+    prevScene = 0;
+
+    eng::Application* app = eng::Application::getInstance();
+    languageIndex = app ? languageSlot(app->getCurrentLanguageCode()) : 0;
+
+    soundOn = bgmOn = autoZoom = true;
+    themeIndex = tileIndex = 0;
+    playScore = 0;
+    for (auto& row : stageState) {
+        for (int s = 0; s < kStages; ++s) row[s] = 1;
+        row[0] = 2;
+        row[kStages] = 0;
+    }
+    playTimeText = "99:99";
+    adCounter = 1;
+    popupAdPending = false;
+    reviewDone = false;
+    stageIndex = roundIndex = 0;
+    playStars = 2;
+    reviewCounter = 2;
+    starCounter = 300;
+    runPlayCount = totalPlayCount = 0;
+
+    readOption();
+    readStar();
+    readStage();
+    readReview();
+    readBestScore();
+}
+
+std::string GameData::getBestTime(int round, int stage) {
+    const std::string stored = store->getStringForKey(key("E%d_%d", round, stage).c_str());
+    return stored.empty() ? playTimeText : stored;
+}
+
+void GameData::saveBestTime(int round, int stage) {
+    const std::string k = key("E%d_%d", round, stage);
+    const std::string stored = store->getStringForKey(k.c_str());
+    if (stored.empty() || stored > playTimeText) store->setStringForKey(k.c_str(), playTimeText);
+}
+
+int GameData::getBestScore(int round, int stage) const {
+    return validIndex(round, stage) ? bestScore[round][stage] : 0;
+}
+
+void GameData::saveBestScore(int round, int stage) {
+    if (!validIndex(round, stage)) return;
+    const std::string k = key("D%d_%d", round, stage);
+    const int stored = store->getIntegerForKey(k.c_str());
+    if (stored == 0 || playScore > stored) {
+        bestScore[round][stage] = playScore;
+        store->setIntegerForKey(k.c_str(), playScore);
+    }
+}
+
+void GameData::readBestScore() {
+    for (int r = 0; r < kRounds; ++r)
+        for (int s = 0; s < kStages; ++s) bestScore[r][s] = store->getIntegerForKey(key("D%d_%d", r, s).c_str());
+}
+
+int GameData::getTotalScore(int round) const {
+    if (round < 0 || round >= kRounds) return 0;
+    int total = 0;
+    for (int s = 0; s < kStages; ++s) total += bestScore[round][s];
+    return total;
+}
+
+void GameData::saveStage() {
+    store->setStringForKey("a", "0");
+    for (int r = 0; r < kRounds; ++r) {
+        std::string text(kStages, '\0');
+        for (int s = 0; s < kStages; ++s) text[s] = static_cast<char>(stageState[r][s]);
+        store->setStringForKey(key("A%d", r).c_str(), text);
+    }
+}
+
+void GameData::readStage() {
+    if (store->getStringForKey("a").empty()) {
+        saveStage();
+        return;
+    }
+    for (int r = 0; r < kRounds; ++r) {
+        const std::string k = key("A%d", r);
+        const std::string text = store->getStringForKey(k.c_str());
+        bool bad = false;
+        for (size_t s = 0; s < text.size() && s < static_cast<size_t>(kStages); ++s) {
+            const int value = static_cast<unsigned char>(text[s]);
+            // a damaged settings file must not hand the stage screens a state they cannot show
+            if (value < 1 || value > 6) {
+                bad = true;
+                continue;
+            }
+            stageState[r][s] = static_cast<signed char>(value);
+        }
+        if (bad) eng::log("settings: %s holds a stage state outside 1..6; those stages keep their default", k.c_str());
+    }
+}
+
+void GameData::saveOption() {
+    store->setStringForKey("c", "0");
+    store->setBoolForKey("C1", soundOn);
+    store->setBoolForKey("C2", bgmOn);
+    store->setBoolForKey("C3", autoZoom);
+    store->setIntegerForKey("C4", themeIndex);
+    store->setIntegerForKey("C5", tileIndex);
+}
+
+void GameData::readOption() {
+    if (store->getStringForKey("c").empty()) return;
+    soundOn = store->getBoolForKey("C1");
+    bgmOn = store->getBoolForKey("C2");
+    autoZoom = store->getBoolForKey("C3");
+    themeIndex = store->getIntegerForKey("C4");
+    tileIndex = store->getIntegerForKey("C5");
+}
+
+void GameData::saveReview() {
+    store->setStringForKey("f", "0");
+    store->setBoolForKey("F1", reviewDone);
+    store->setIntegerForKey("F2", reviewCounter);
+}
+
+void GameData::readReview() {
+    if (store->getStringForKey("f").empty()) return;
+    reviewDone = store->getBoolForKey("F1");
+    reviewCounter = store->getIntegerForKey("F2");
+}
+
+void GameData::saveStar() {
+    store->setStringForKey("b", "0");
+    store->setIntegerForKey("B1", starCounter);
+}
+
+void GameData::readStar() {
+    if (store->getStringForKey("b").empty()) return;
+    starCounter = store->getIntegerForKey("B1");
+}
+
+void GameData::saveFlush() { store->flush(); }
+
+bool GameData::isAds() {
+    adCounter = adCounter + 1;
+    if (adCounter > 1) {
+        adCounter = 0;
+        return true;
+    }
+    return false;
+}
+
+int GameData::getStarCnt(int round) const {
+    if (round < 0 || round >= kRounds) return 0;
+    int stars = 0;
+    for (int s = 0; s < kStages; ++s)
+        if (stageState[round][s] > 2) stars += stageState[round][s] - 3;
+    return stars;
+}
+
+int GameData::getOpenStageCnt(int round) const {
+    if (round < 0 || round >= kRounds) return 0;
+    for (int s = kStages - 1; s >= 0; --s)
+        if (stageState[round][s] > 2) return s + 1;
+    return 0;
+}
