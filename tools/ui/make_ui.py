@@ -366,7 +366,8 @@ def backdrop():
 
 
 def dim():
-    """Darkens the scene under a popup; large enough for any screen."""
+    """Darkens the scene under a popup; large enough for any screen, and it stays so when the
+    popup's body moves aside for a banner (the banner covers what it leaves)."""
     return sprite("img/dim.png", (512, 384), "dim", scale=[140, 110], opacity=150)
 
 
@@ -461,14 +462,14 @@ def build_layouts():
     ])
 
     def question(name, lines, yes="Yes", no="No"):
-        kids = [picture("img/panel_small.png", (512, 384), "panel")]
+        kids = [dim(), picture("img/panel_small.png", (512, 384), "panel")]
         yy = 462
         for i, (s, size, colour) in enumerate(lines):
             kids.append(text("txtAsk%d" % i, (512, yy), s, size, colour))
             yy -= 50
         kids.append(caption_button("btnNo", "wood", (396, 304), no))
         kids.append(caption_button("btnYes", "jade", (628, 304), yes))
-        return layout([dim(), node("Node", "popup", (0, 0), children=kids)])
+        return layout([node("Node", "popup", (0, 0), children=kids)])
 
     L["csb/popupExit.csb"] = question("exit", [("Quit the game?", 38, INK_RGB),
                                                ("Your progress is saved.", 24, WOOD_D_RGB)])
@@ -505,7 +506,7 @@ def build_layouts():
         node("Node", "node", (0, 0), children=option_rows("Options", [
             text("txtVersion", (760, 192), VERSION_TEXT, 20, [150, 120, 90], align="right", anchor=[1, 0.5]),
         ])),
-        icon("btnBack", "btn_back", (240, 570), z=5),
+        icon("btnBack", "btn_back", (248, 570), z=5),
     ])
 
     L["csb/popupPause.csb"] = layout([
@@ -515,7 +516,7 @@ def build_layouts():
             icon("btnReplay", "btn_replay", (512, 224)),
             icon("btnPlay", "btn_play", (652, 224)),
         ])),
-        icon("btnBack", "btn_back", (240, 570), z=5),
+        icon("btnBack", "btn_back", (248, 570), z=5),
     ])
     # the options panel has no bottom row: its rows sit a little lower
     for n in L["csb/popupSetting.csb"]["root"]["children"][1]["children"]:
@@ -523,8 +524,8 @@ def build_layouts():
             n["position"][1] -= 30
 
     L["csb/popupResult.csb"] = layout([
-        dim(),
         node("Node", "popup", (0, 0), children=[
+            dim(),
             picture("img/panel_mid.png", (512, 384), "panel"),
             node("ProjectNode", "ndTitle", (512, 572), file="csb/ndResultTxt.csb"),
             node("ProjectNode", "ndStar1", (420, 474), file="csb/ndStar.csb"),
