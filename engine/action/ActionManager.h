@@ -34,7 +34,6 @@ private:
     void detach(Entry& e);
     void compact();
     std::vector<Entry> entries_;
-    uint64_t frame_ = 0;
     int updating_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // Input reaches the game in two halves: the platform queues touches and keys as they arrive, and
 // the director delivers the queue at the input step of the next frame. Nothing is delivered while a
 // scene transition runs (what arrives then is dropped).
+#include <cstddef>
 #include <map>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's side of the platform: one object, made before the platform runs, told when the
 // launch is done and when the program goes to the background and comes back.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,15 @@ public:
     // for is recorded; headless runs only record it.
     bool openURL(const std::string& url);
     const std::vector<std::string>& getOpenedURLs() const { return openedURLs_; }
+    // The platform backend installs its opener here (SDL_OpenURL, window.open); without one the
+    // address is only recorded and openURL reports false.
+    using URLOpener = std::function<bool(const std::string&)>;
+    void setURLOpener(URLOpener opener) { opener_ = std::move(opener); }
 
 private:
     std::string language_ = "en";
     std::vector<std::string> openedURLs_;
+    URLOpener opener_;
 };
 
 }  // namespace eng

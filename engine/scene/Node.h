@@ -74,7 +74,7 @@ public:
     bool isVisible() const { return visible_; }
 
     // tree
-    virtual void addChild(Node* child);                     // z 0, tag -1, name kept
+    virtual void addChild(Node* child);                     // at the z the child already has
     virtual void addChild(Node* child, int localZ);
     virtual void addChild(Node* child, int localZ, int tag);
     virtual void addChild(Node* child, int localZ, const std::string& name);
@@ -161,6 +161,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<Node*> children_;                           // retained
     void* userData_ = nullptr;
+    bool hadActions_ = false, hadSchedules_ = false;        // what the destructor must unregister
 };
 
 }  // namespace eng

@@ -43,7 +43,6 @@ private:
     };
     void removeWhere(const std::function<bool(const Entry&)>& pred);
     std::vector<Entry> entries_;
-    uint64_t frame_ = 0;
     int updating_ = 0;
 };
 

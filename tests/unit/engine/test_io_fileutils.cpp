@@ -89,7 +89,9 @@ TEST_F(FileUtilsTest, RefusesNamesThatLeaveTheRoots) {
         logs.clear();
         EXPECT_TRUE(fu->getDataFromFile(name).isNull()) << name;
         EXPECT_EQ(logs.size(), 1u) << name;
-        if (!logs.empty()) EXPECT_NE(logs[0].find("refused"), std::string::npos) << logs[0];
+        if (!logs.empty()) {
+            EXPECT_NE(logs[0].find("refused"), std::string::npos) << logs[0];
+        }
     }
     // A link that stays inside the roots is fine.
     logs.clear();

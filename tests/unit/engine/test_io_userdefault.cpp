@@ -27,8 +27,6 @@ std::string readAll(const fs::path& p) {
     return ss.str();
 }
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
