@@ -40,11 +40,13 @@ struct Options {
     std::string script, dataDir, lang, analyticsLog;
 };
 
+#ifndef __EMSCRIPTEN__
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/mahjong";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mahjong";
     return "mahjong-data";
 }
+#endif
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {

@@ -96,8 +96,8 @@ async function main() {
   }
   async function tapNode(name) {
     const r = await ask('node', name);
-    if (!r || r.error) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
-    await tapDesign(r.x + r.width / 2, r.y + r.height / 2);
+    if (!r || !r.found) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
+    await tapDesign(r.centreX, r.centreY);
   }
 
   try {
@@ -124,9 +124,9 @@ async function main() {
       s = await dump();
       if (s.popup === 4) break;
       const pair = await ask('hint');
-      if (pair && pair.length === 2) {
-        await tapDesign(pair[0][0], pair[0][1]);
-        await tapDesign(pair[1][0], pair[1][1]);
+      if (pair && pair.pair) {
+        await tapDesign(pair.x1, pair.y1);
+        await tapDesign(pair.x2, pair.y2);
       }
       await sleep(120);
     }

@@ -227,6 +227,12 @@ int runWeb(Application& app, const PlatformConfig& config) {
     FileUtils::getInstance()->setDefaultResourceRootPath("/");
     UserDefault::setStorage(std::make_unique<LocalStorage>("mahjong.settings"));
     AudioEngine::setBackend(std::make_unique<WebAudioEngine>());
+    // Only web addresses leave the page, in a new tab.
+    app.setURLOpener([](const std::string& url) {
+        if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+        eng_web_open_url(url.c_str());
+        return true;
+    });
     // The browser's language, unless the player chose one (the default code is "en").
     if (app.getCurrentLanguageCode() == "en") {
         char* lang = eng_web_language();
