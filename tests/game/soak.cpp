@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppDelegate.h"
+#include "GameRun.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "MainGame.h"
@@ -83,6 +84,7 @@ private:
     std::deque<std::function<void()>> steps_;
     const void* lastGame_ = nullptr;
     bool ending_ = false;
+    int framesOutOfPlay_ = 0;   // frames of this play with the board not taking touches
 };
 
 void Bot::checkSettings() {
@@ -137,7 +139,20 @@ void Bot::onPopup(NuvLayer* layer) {
 
 void Bot::onPlay(MainGame* game) {
     GamePlay* board = game->board;
-    if (!board || board->getStep() != 2) return idle(5);
+    if (!board || board->getStep() != 2) {
+        // a deal or a shuffle lasts a few seconds; a board that never comes into play is a fault,
+        // and the player's way out is the pause popup
+        framesOutOfPlay_ += 6;
+        if (framesOutOfPlay_ > 60 * 30) {
+            fail("the board has not come into play for 30 seconds");
+            framesOutOfPlay_ = 0;
+            back();
+            idle(20);
+            steps_.push_back([this] { tapNode("btnMenu"); });
+        }
+        return idle(5);
+    }
+    framesOutOfPlay_ = 0;
     const int r = pick(100);
     Vec2 a, b;
     if (r < 70) {
@@ -175,6 +190,7 @@ void Bot::onFrame() {
         // a new scene: the last one has left and written the store
         if (lastGame_) checkSettings();
         lastGame_ = layer;
+        framesOutOfPlay_ = 0;
         if (game && ++plays_ > playsWanted_) {
             ending_ = true;
             eng::Director::getInstance()->end();
@@ -229,6 +245,8 @@ int main() {
     std::string tmpl = (fs::temp_directory_path() / "mahjong-soak-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 2;
     const std::string settings = tmpl + "/settings.json";
+    // the real data files once they are complete, the small placeholders before
+    ::setenv("MAHJONG_RES_ROOT", GameSandbox::resRoot().c_str(), 0);
     eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(settings));
     plugins::GameServices::getInstance()->setDataDir(tmpl);
     plugins::Ads::getInstance()->setDemoMode(seed % 2 == 0);

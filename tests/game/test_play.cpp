@@ -1,4 +1,6 @@
 // A play: the clock and its stars, hint, shuffle, undo, pause, the clear and the result popup.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "GameRun.h"
@@ -10,7 +12,7 @@ double num(const nlohmann::json& j, const char* key) { return j.at(key).get<doub
 TEST(Play, StageClearedByTapsShowsTheResultAndRecordsIt) {
     GameSandbox box;
     const std::string s = steps::toPlay() + "dump\n" + steps::clearBoard() + "dump\nnode txtScore\nnode txtTime\n" +
-                          "node txtBestScore\nnode txtBestTime\nwait 1\nnode ndStar1/star\nnode ndStar0/star\n";
+                          "node txtBestScore\nnode txtBestTime\nwait 1\nnode ndStar1/on\nnode ndStar0/on\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 8u) << run.err;
@@ -72,16 +74,21 @@ TEST(Play, ResultButtonsNextReplayMenu) {
 
 TEST(Play, PauseStopsTheClockAndResumeRestartsIt) {
     GameSandbox box;
-    const std::string s = steps::toPlay() + "wait 1\ntapnode btnPause\nwait 0.1\ndump\nwait 3\ndump\nnode txtTime\n" +
-                          "tapnode btnPlay\nwait 0.3\ndump\nwait 2\ndump\n";
+    const std::string s = steps::toPlay() + "wait 1\ntapnode btnPause\nwait 0.1\ndump\nnode txtTime\nwait 3\ndump\n" +
+                          "node txtTime\ntapnode btnPlay\nwait 0.3\ndump\nwait 2\ndump\n";
     GameRun run = box.play(s);
-    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
     EXPECT_EQ(run.lines[0]["popup"], 3);
-    EXPECT_DOUBLE_EQ(num(run.lines[0], "elapsed"), num(run.lines[1], "elapsed"));
-    EXPECT_DOUBLE_EQ(num(run.lines[0], "timeLeft"), num(run.lines[1], "timeLeft"));
-    EXPECT_EQ(run.lines[2]["text"], "00:01");
-    EXPECT_EQ(run.lines[3]["popup"], 0);
-    EXPECT_NEAR(num(run.lines[4], "elapsed") - num(run.lines[3], "elapsed"), 2.0, 0.05);
+    EXPECT_DOUBLE_EQ(num(run.lines[0], "elapsed"), num(run.lines[2], "elapsed"));
+    EXPECT_DOUBLE_EQ(num(run.lines[0], "timeLeft"), num(run.lines[2], "timeLeft"));
+    // the text shows the whole seconds elapsed when the pause began, and holds them
+    const int secs = static_cast<int>(num(run.lines[0], "elapsed"));
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%02d:%02d", secs / 60, secs % 60);
+    EXPECT_EQ(run.lines[1]["text"], shown);
+    EXPECT_EQ(run.lines[3]["text"], shown);
+    EXPECT_EQ(run.lines[4]["popup"], 0);
+    EXPECT_NEAR(num(run.lines[5], "elapsed") - num(run.lines[4], "elapsed"), 2.0, 0.05);
 }
 
 TEST(Play, HintAndShuffleCostEightSecondsUndoNothing) {
