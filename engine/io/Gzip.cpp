@@ -47,7 +47,10 @@ bool gunzip(const uint8_t* p, size_t n, std::vector<uint8_t>& out, size_t maxOut
     const uint32_t crc = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint32_t(trailer[3]) << 24);
     const uint32_t isize = trailer[4] | (trailer[5] << 8) | (trailer[6] << 16) | (uint32_t(trailer[7]) << 24);
     if (isize > maxOut) return false;
-    const size_t deflateSize = n - 8 - pos;
+    // stb's bit reader wants 16 bits of lookahead and gives up when a stream's last code sits in
+    // its final two bytes; the trailer behind the stream is that lookahead. The decoder stops at
+    // the final block's end, so the trailer bytes are never taken as data.
+    const size_t deflateSize = n - pos;
     if (deflateSize > static_cast<size_t>(INT32_MAX)) return false;
     // The buffer is exactly the size the trailer promises (at least 1), so stb cannot run past it:
     // it fails instead of growing when the stream is longer.

@@ -26,6 +26,9 @@ bool isBlendFactor(int64_t v) {
     return v == 0 || v == 1 || (v >= 0x0300 && v <= 0x0308);
 }
 
+// A life that n frames of 1/60 s use up exactly ends in the n-th frame, whatever the rounding.
+constexpr float kLifeEpsilon = 1e-5f;
+
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 }  // namespace
@@ -261,26 +264,13 @@ void ParticleSystemQuad::emit() {
 void ParticleSystemQuad::update(float dt) {
     if (dt <= 0) return;
     const ParticleConfig& c = config_;
-    if (active_) {
-        const double rate = c.emissionRate();
-        if (rate > 0) {
-            const double every = 1.0 / rate;
-            if (particles_.size() < static_cast<size_t>(c.maxParticles)) emitCounter_ += dt;
-            while (particles_.size() < static_cast<size_t>(c.maxParticles) && emitCounter_ >= every) {
-                emit();
-                emitCounter_ -= every;
-            }
-            // A full system does not bank time for a burst once particles die.
-            if (particles_.size() >= static_cast<size_t>(c.maxParticles)) emitCounter_ = std::min(emitCounter_, every);
-        }
-        elapsed_ += dt;
-        if (c.duration != -1 && elapsed_ >= c.duration) stopSystem();
-    }
-
+    // Particles alive from an earlier frame move first, then this frame's are born: a particle
+    // born now has its full life left, so it lives exactly its lifespan, and a system emitting
+    // maxParticles / lifespan a second stays full.
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
-        if (p.timeToLive <= 0) {
+        if (p.timeToLive <= kLifeEpsilon) {
             p = particles_.back();
             particles_.pop_back();
             continue;
@@ -308,6 +298,23 @@ void ParticleSystemQuad::update(float dt) {
         p.size = std::max(0.f, p.size + p.deltaSize * dt);
         p.rotation += p.deltaRotation * dt;
         ++i;
+    }
+
+    if (active_) {
+        const double rate = c.emissionRate();
+        if (rate > 0) {
+            const double every = 1.0 / rate;
+            emitCounter_ += dt;
+            while (particles_.size() < static_cast<size_t>(c.maxParticles) && emitCounter_ >= every) {
+                emit();
+                emitCounter_ -= every;
+            }
+            // A full system banks at most one birth: the particle that dies next is replaced at
+            // once, but no burst follows a long full stretch.
+            if (particles_.size() >= static_cast<size_t>(c.maxParticles)) emitCounter_ = std::min(emitCounter_, every);
+        }
+        elapsed_ += dt;
+        if (c.duration != -1 && elapsed_ >= c.duration) stopSystem();
     }
 
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && getParent()) {

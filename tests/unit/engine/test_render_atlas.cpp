@@ -174,7 +174,7 @@ TEST_F(DataTest, BadAtlasesRegisterNothing) {
     const std::string ui = "<key>format</key><integer>2</integer><key>textureFileName</key><string>ui.png</string>";
     struct Case { const char* name; std::string text; const char* reason; } cases[] = {
         {"outside", atlas(frame("{{60,0},{16,16}}"), ui), "outside"},
-        {"turned outside", atlas(frame("{{0,50},{4,16}}", "<key>rotated</key><true/>"), ui), "outside"},
+        {"turned outside", atlas(frame("{{0,50},{16,4}}", "<key>rotated</key><true/>"), ui), "outside"},   // stored 4 x 16
         {"bad rect", atlas(frame("{{0,0},{16}}"), ui), "\"frame\""},
         {"junk rect", atlas(frame("{{0,0},{16,x}}"), ui), "\"frame\""},
         {"zero size", atlas(frame("{{0,0},{0,16}}"), ui), "outside"},
