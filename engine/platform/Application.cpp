@@ -46,6 +46,9 @@ bool Application::openURL(const std::string& url) {
     return opener_ ? opener_(url) : false;
 }
 
-void Application::setCurrentLanguageCode(const std::string& tagOrLocale) { language_ = normaliseLanguage(tagOrLocale); }
+void Application::setCurrentLanguageCode(const std::string& tagOrLocale) {
+    language_ = normaliseLanguage(tagOrLocale);
+    languageChosen_ = true;
+}
 
 }  // namespace eng

@@ -25,6 +25,8 @@ public:
     void setCurrentLanguageCode(const std::string& tagOrLocale);   // normalised as below
     // A language tag or POSIX locale ("zh_TW.UTF-8", "zh-CN", "pt-BR", "ko") as the codes above.
     static std::string normaliseLanguage(const std::string& tagOrLocale);
+    // True once anyone (a --lang option, the player) set the language; a backend then keeps it.
+    bool isLanguageChosen() const { return languageChosen_; }
 
     // Opens an address with the platform's opener (never through a shell). Every address asked
     // for is recorded; headless runs only record it.
@@ -37,6 +39,7 @@ public:
 
 private:
     std::string language_ = "en";
+    bool languageChosen_ = false;
     std::vector<std::string> openedURLs_;
     URLOpener opener_;
 };
