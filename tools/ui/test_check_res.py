@@ -40,6 +40,11 @@ class CheckResTest(unittest.TestCase):
         shutil.copytree(os.path.join(ROOT, "res", "img"), os.path.join(res, "img"))
         os.makedirs(os.path.join(self.tmp, "tools", "ui"))
         shutil.copy(os.path.join(ROOT, "tools", "ui", "contract.json"), os.path.join(self.tmp, "tools", "ui"))
+        for name in ("validate_csb.py", "csb_schema.json"):
+            shutil.copy(os.path.join(ROOT, "tools", name), os.path.join(self.tmp, "tools"))
+        shutil.copytree(os.path.join(ROOT, "res", "font"), os.path.join(res, "font"))
+        os.makedirs(os.path.join(self.tmp, "tools", "font"))
+        shutil.copy(os.path.join(ROOT, "tools", "font", "make_font.py"), os.path.join(self.tmp, "tools", "font"))
         for d in ("card", "effect", "snd", "map"):
             os.makedirs(os.path.join(res, d))
         for i in range(4):
@@ -123,6 +128,8 @@ class CheckResTest(unittest.TestCase):
              "Button 'btnStart' spans y 546..654, outside the band 148..620"),
             ("csb/main.csb", lambda d: d["root"]["children"][3].__setitem__("position", [272, 300]),
              "Text 'txtTime' spans y 285..315, outside the band 295..768"),
+            ("csb/popupHelp.csb", lambda d: d["root"]["children"][16].__setitem__("colour", [0, 0, 0]),
+             "csb/popupHelp.csb: root/txtHelp5: unknown key \"colour\" for a Text"),
         ]
         for rel, change, expected in cases:
             with self.subTest(expected=expected):
@@ -155,6 +162,16 @@ class CheckResTest(unittest.TestCase):
         self.assertIn("snd/bgm.mp3: not an MP3 file", out)
         self.assertIn("map/2_5.map: 3 tiles", out)
         self.assertIn("map/0_0.map: too short", out)
+
+
+    def test_font_must_hold_every_text_character(self):
+        self.edit_layout("csb/popupHelp.csb", lambda d: d["root"]["children"][16].__setitem__("text", "Ωmega"))
+        code, out = self.run_check()
+        self.assertEqual(code, 1, out)
+        self.assertIn("font/game.ttf: lacks 1 character(s) a text uses: U+03A9 Ω", out)
+        self.write("font/game.ttf", b"OTTO\x00\x00" + bytes(10))
+        code, out = self.run_check()
+        self.assertIn("font/game.ttf: unreadable font (no character map)", out)
 
 
 class MapHeaderTest(unittest.TestCase):
