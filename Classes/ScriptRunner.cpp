@@ -30,7 +30,7 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
     static const struct { const char* name; K code; } keys[] = {
         {"h", K::KEY_H}, {"s", K::KEY_S}, {"z", K::KEY_Z}, {"p", K::KEY_P}, {"space", K::KEY_SPACE},
         {"enter", K::KEY_ENTER}, {"left", K::KEY_LEFT_ARROW}, {"right", K::KEY_RIGHT_ARROW},
-        {"up", K::KEY_UP_ARROW}, {"down", K::KEY_DOWN_ARROW}, {"back", K::KEY_BACK}, {"escape", K::KEY_ESCAPE},
+        {"up", K::KEY_UP_ARROW}, {"down", K::KEY_DOWN_ARROW}, {"back", K::KEY_BACK}, {"escape", K::KEY_ESCAPE}, {"backspace", K::KEY_BACKSPACE},
     };
     for (const auto& k : keys)
         if (name == k.name) {
@@ -42,7 +42,9 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
 
 EventDispatcher* dispatcher() { return eng::Director::getInstance()->getEventDispatcher(); }
 
-void sendTouch(EventDispatcher::TouchPhase phase, const Vec2& p) { dispatcher()->queueTouches(phase, {{0, p}}); }
+void sendTouch(EventDispatcher::TouchPhase phase, const Vec2& p, int id = 0) {
+    dispatcher()->queueTouches(phase, {{id, p}});
+}
 
 std::string num(double v) {
     char buf[32];
@@ -87,8 +89,12 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
         std::string extra;
         if (c.verb == "wait") {
             if (!(words >> c.x) || !std::isfinite(c.x) || c.x < 0 || c.x > 1e6) { bad("wait needs a number of seconds"); continue; }
-        } else if (c.verb == "tap" || c.verb == "down" || c.verb == "move" || c.verb == "up") {
+        } else if (c.verb == "tap" || c.verb == "down" || c.verb == "move" || c.verb == "up" || c.verb == "cancel") {
             if (!(words >> c.x >> c.y) || !std::isfinite(c.x) || !std::isfinite(c.y)) { bad("a point needs X and Y"); continue; }
+            // a finger other than the first: "down X Y 1"
+            if (c.verb != "tap" && words >> std::ws && !words.eof()) {
+                if (!(words >> c.id) || c.id < 0 || c.id > 9) { bad("a finger id is 0 to 9"); continue; }
+            }
         } else if (c.verb == "tapnode" || c.verb == "node" || c.verb == "shot" || c.verb == "key") {
             if (!(words >> c.arg)) { bad("a name is missing"); continue; }
             EventKeyboard::KeyCode code;
@@ -116,15 +122,12 @@ void ScriptRunner::run(const Command& c) {
         waitFrames_ = std::lround(c.x / director->getAnimationInterval());
     } else if (v == "tap") {
         tapAt(Vec2{c.x, c.y});
-    } else if (v == "down") {
+    } else if (v == "down" || v == "move" || v == "up" || v == "cancel") {
+        using Phase = EventDispatcher::TouchPhase;
+        const Phase phase = v == "down" ? Phase::Began : v == "move" ? Phase::Moved : v == "up" ? Phase::Ended : Phase::Cancelled;
         const Vec2 p{c.x, c.y};
-        steps_.push_back([p] { sendTouch(EventDispatcher::TouchPhase::Began, p); });
-    } else if (v == "move") {
-        const Vec2 p{c.x, c.y};
-        steps_.push_back([p] { sendTouch(EventDispatcher::TouchPhase::Moved, p); });
-    } else if (v == "up") {
-        const Vec2 p{c.x, c.y};
-        steps_.push_back([p] { sendTouch(EventDispatcher::TouchPhase::Ended, p); });
+        const int id = c.id;
+        steps_.push_back([phase, p, id] { sendTouch(phase, p, id); });
     } else if (v == "tapnode") {
         eng::Node* node = probe::findNode(c.arg);
         if (!node) eng::log("%s:%d: no node \"%s\" in the running scene", name_.c_str(), c.line, c.arg.c_str());
@@ -311,6 +314,14 @@ std::string dumpState() {
     field("panelX", num(body ? body->getPositionX() : 0));
     field("panelOpacity", std::to_string(layer && layer->curPopup && layer->curPopup->panel ? layer->curPopup->panel->getOpacity() : 0));
     field("banner", boolText(plugins::Ads::getInstance()->isBannerShown()));
+    int gameoverCached = 0, gameoverShown = 0;
+    for (const std::string& call : plugins::Ads::getInstance()->calls()) {
+        gameoverCached += call == "cache gameover";
+        gameoverShown += call == "show gameover";
+    }
+    field("gameoverCached", std::to_string(gameoverCached));
+    field("gameoverShown", std::to_string(gameoverShown));
+    field("adPending", boolText(data->popupAdPending));
     auto* services = plugins::GameServices::getInstance();
     field("signedIn", boolText(services->isSignedIn()));
     field("signInRequests", std::to_string(services->signInRequests()));

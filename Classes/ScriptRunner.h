@@ -4,11 +4,12 @@
 //
 //   wait SECONDS        let time pass
 //   tap X Y             press and release at (X, Y), design units of the visible area, y up
-//   down X Y / move X Y / up X Y
+//   down X Y / move X Y / up X Y / cancel X Y
+//                       one phase of a touch; an optional third number is the finger (0 to 9)
 //   tapnode PATH        tap the centre of a node: "btnStart", or "sprRound0/round" (the node "round"
 //                       under the first node named "sprRound0"), popups included
 //   back                the back key
-//   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down
+//   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down, escape, backspace
 //   pair                tap the pair the hint would show; nothing when no pair is free
 //   shot FILE.png       a screenshot (GL backends only)
 //   dump                one JSON line of the game's state on the output
@@ -42,6 +43,7 @@ private:
         std::string verb;
         std::string arg;
         float x = 0, y = 0;
+        int id = 0;   // the finger of a touch phase
         int line = 0;
     };
     void run(const Command& c);           // false when the command keeps the rest for later frames

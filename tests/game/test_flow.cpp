@@ -128,3 +128,38 @@ TEST(Flow, ScriptErrorsAreLoggedAndSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, OnlyTheFirstFingerCountsAndACancelIsARelease) {
+    GameSandbox box;
+    const std::string s = steps::toTitle() + "node btnStart\n";
+    GameRun probe = box.play(s);
+    ASSERT_EQ(probe.lines.size(), 1u) << probe.err;
+    const std::string at = std::to_string(probe.last()["centreX"].get<double>()) + " " +
+                           std::to_string(probe.last()["centreY"].get<double>());
+    const std::string script = steps::toTitle() +
+                               // a second finger neither presses nor releases
+                               "down " + at + " 1\nnode btnStart\nup " + at + " 1\nwait 0.5\ndump\n" +
+                               // the first finger pressed elsewhere, cancelled over the button: it acts
+                               "down 5 5\nnode btnStart\ndown " + at + " 1\ncancel " + at + "\nwait 0.5\ndump\n";
+    GameRun run = box.play(script);
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    EXPECT_EQ(run.lines[0]["scale"], 1.0);
+    EXPECT_EQ(run.lines[1]["scene"], 2);
+    EXPECT_EQ(run.lines[2]["scale"], 1.0);
+    EXPECT_EQ(run.lines[3]["scene"], 3);
+}
+
+TEST(Flow, EscapeAndBackspaceAreTheBackKey) {
+    for (const char* key : {"escape", "backspace"}) {
+        SCOPED_TRACE(key);
+        GameSandbox box;
+        GameRun run = box.play(steps::toTitle() + "key " + key + "\nwait 0.3\ndump\nkey " + key + "\nwait 0.5\ndump\n");
+        ASSERT_EQ(run.lines.size(), 2u) << run.err;
+        EXPECT_EQ(run.lines[0]["popup"], 1);
+        EXPECT_EQ(run.lines[1]["popup"], 0);
+    }
+}
+
+}  // namespace

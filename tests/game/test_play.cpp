@@ -192,3 +192,43 @@ TEST(Play, LastStageOfTheRoundLeadsToRoundSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, WhatAClearRecordsDependsOnTheStarsAndTheStateBefore) {
+    // hints before the clear set the stars: none keeps 3, seven leave about half the clock (2),
+    // sixteen empty it (0)
+    struct Case { int hints; char before; int stars; int after; int starCounterGain; };
+    const Case cases[] = {
+        {0, 2, 3, 6, 0},    // a first clear with three stars
+        {7, 2, 2, 5, 1},    // a first clear with two stars counts towards the star counter
+        {7, 5, 2, 5, 0},    // two stars again: no raise, no count
+        {7, 4, 2, 5, 1},    // raised from one star to two
+        {16, 6, 0, 6, 0},   // a worse play never lowers the state
+        {16, 2, 0, 3, 0},   // no star is still a clear, and it opens the next stage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hints << " hints, state before " << int(c.before));
+        GameSandbox box;
+        std::string a0(72, '\x01');
+        a0[0] = c.before;
+        box.writeSettings({{"a", "0"}, {"A0", a0}, {"b", "0"}, {"B1", 10}});
+        std::string s = steps::toPlay();
+        for (int i = 0; i < c.hints; ++i) s += "tapnode btnHint\n";
+        s += steps::clearBoard() + "dump\nnode ndTitle\n";
+        GameRun run = box.play(s);
+        ASSERT_EQ(run.lines.size(), 2u) << run.err;
+        const auto& after = run.lines[0];
+        EXPECT_EQ(after["popup"], 4);
+        EXPECT_EQ(after["stars"], c.stars);
+        EXPECT_EQ(after["stageState"], c.after);
+        EXPECT_EQ(after["nextState"], 2);
+        EXPECT_EQ(after["starCounter"], 10 + c.starCounterGain);
+        auto settings = box.settings();
+        ASSERT_TRUE(settings.is_object());
+        EXPECT_EQ(settings["B1"], 10 + c.starCounterGain);
+        EXPECT_EQ(settings["A0"].get<std::string>()[0], static_cast<char>(c.after));
+    }
+}
+
+}  // namespace

@@ -99,3 +99,34 @@ TEST(StorePage, RateOpensTheStoreAddressAndRefusesOddSchemes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ads, GameoverIsMadeReadyEveryOtherPlayAndShownOnceOnLeaving) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\n" +
+                          // resuming from the pause popup leaves it pending
+                          "tapnode btnPause\nwait 0.3\ntapnode btnPlay\nwait 0.5\ndump\n" +
+                          // the result's next shows it; the second play makes none ready
+                          steps::clearBoard() + "tapnode btnNext\nwait 4\ndump\n" +
+                          // leaving the second play shows nothing
+                          "tapnode btnPause\nwait 0.3\ntapnode btnMenu\nwait 0.5\ndump\n" +
+                          // the third play makes one ready again; replay from the pause shows it
+                          "tapnode stage1/stage\nwait 4\ndump\ntapnode btnPause\nwait 0.3\ntapnode btnReplay\n" +
+                          "wait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
+    struct Expect { int cached; int shown; bool pending; };
+    const Expect expect[] = {{1, 0, true}, {1, 0, true}, {1, 1, false}, {1, 1, false}, {2, 1, true}, {2, 2, false}};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run.lines[i]["gameoverCached"], expect[i].cached);
+        EXPECT_EQ(run.lines[i]["gameoverShown"], expect[i].shown);
+        EXPECT_EQ(run.lines[i]["adPending"], expect[i].pending);
+    }
+    EXPECT_EQ(run.lines[2]["stage"], 1);
+    EXPECT_EQ(run.lines[3]["scene"], 4);
+    EXPECT_EQ(run.lines[4]["scene"], 5);
+}
+
+}  // namespace
