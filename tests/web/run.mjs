@@ -119,6 +119,15 @@ async function main() {
     check(s.cards > 0, `a board of ${s.cards} tiles is dealt`);
     await page.screenshot({ path: path.join(shots, 'play.png') });
 
+    // The browser's back gesture is the game's back key: during play it opens the pause popup,
+    // and the page keeps its history entry to catch the next one.
+    await page.goBack();
+    s = await waitFor((st) => st.popup === 3, 'the pause popup after the back gesture');
+    check(s.scene === 5, 'the back gesture pauses the play and stays on the page');
+    await sleep(400);
+    await tapNode('btnPlay');
+    await waitFor((st) => st.popup === 0, 'the play to resume');
+
     // Play by tapping the pair the hint would show, as a player following hints would.
     for (let i = 0; i < 400; i++) {
       s = await dump();
@@ -155,6 +164,13 @@ async function main() {
     await waitFor((st) => st.scene === 2, 'the title offline');
     check(true, 'the game starts offline from its cache');
     await context.setOffline(false);
+
+    // Held upright, the page asks to be turned and the game stays as it was.
+    await page.setViewportSize({ width: 540, height: 960 });
+    await sleep(300);
+    const rotateShown = await page.evaluate(() => !document.getElementById('rotate').classList.contains('hidden'));
+    check(rotateShown, 'in portrait the page shows the "turn your device" picture');
+    await page.screenshot({ path: path.join(shots, 'portrait.png') });
   } catch (e) {
     check(false, e.message);
     await page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
