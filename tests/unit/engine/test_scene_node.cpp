@@ -191,8 +191,8 @@ TEST(NodeTree, ConvertsBetweenNodeAndWorldSpace) {
 }
 
 TEST(NodeTree, RemovalWithCleanupStopsTheWholeSubtree) {
-    eng::testing::HeadlessDriver driver;
     Journal j;
+    eng::testing::HeadlessDriver driver;
     Scene* scene = Scene::create();
     Director::getInstance()->runWithScene(scene);
     ProbeNode* branch = ProbeNode::create("branch", &j);
