@@ -67,12 +67,13 @@ Scene* firstScene() {
     makeLabel(scene, "花卡 · 季节卡", 32, Color3B(255, 170, 170), Vec2(left, top - 156));
     makeLabel(scene, "フラワーカード", 32, Color3B(200, 255, 190), Vec2(left, top - 206));
 
-    // two effects: additive sparks and the petals' portal
+    // two effects: the burst of a matched pair, going off again every 1.2 s, and the portal's sparkle
     const char* effects[] = {"effect/particle_texture-2.plist", "effect/potal.plist"};
     for (int i = 0; i < 2; ++i) {
         ParticleSystemQuad* p = ParticleSystemQuad::create(effects[i]);
         if (!p) continue;
-        p->setPosition(Vec2(i == 0 ? 820.f : 900.f, i == 0 ? vis.height * 0.3f : vis.height * 0.5f));
+        p->setPosition(Vec2(i == 0 ? 760.f : 900.f, i == 0 ? vis.height * 0.28f : vis.height * 0.55f));
+        if (i == 0) p->schedule([p](float) { p->resetSystem(); }, 1.2f, "again");
         scene->addChild(p, 8);
     }
     fadeToOtherAfter(scene, true, gHold);
