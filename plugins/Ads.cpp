@@ -33,6 +33,7 @@ void Ads::show(const std::string& name) {
     const float h = eng::Director::getInstance()->getVisibleSize().height;
     auto* box = ColorRect::create(eng::Size{kBannerWidth, h}, eng::Color3B{40, 40, 48}, 235);
     if (!box) return;
+    box->setCascadeOpacityEnabled(false);
     auto* frame = ColorRect::create(eng::Size{kBannerWidth - 12, h - 12}, eng::Color3B{250, 200, 40}, 255);
     auto* inner = ColorRect::create(eng::Size{kBannerWidth - 20, h - 20}, eng::Color3B{40, 40, 48}, 255);
     if (frame && inner) {

@@ -129,6 +129,7 @@ void GameServices::showOverlay(const std::string& title, const std::vector<std::
     const eng::Size vis = eng::Director::getInstance()->getVisibleSize();
     auto* shade = ColorRect::create(vis, eng::Color3B{10, 10, 16}, 210);
     if (!shade) return;
+    shade->setCascadeOpacityEnabled(false);   // the dimming is see-through, the panel and its text are not
     const float panelW = 560, panelH = 120 + 52.f * lines.size();
     auto* panel = ColorRect::create(eng::Size{panelW, panelH}, eng::Color3B{250, 246, 236}, 255);
     if (panel) {
