@@ -1,5 +1,5 @@
-// The GLES2 batcher. One vertex buffer is refilled each flush (orphaned first so the driver never
-// waits on the previous draw), the index buffer is made once for the largest batch, and state is
+// The GLES2 batcher. One vertex buffer is given a new store of the batch's size each flush (so the
+// driver never waits on the previous draw), the index buffer is made once for the largest batch, and state is
 // changed only when a run needs it. A texture is uploaded the first time it is drawn and again
 // whenever its version moved on (the glyph atlases grow this way).
 #include "engine/render/gl/GLRenderer.h"
@@ -271,8 +271,9 @@ void GLRenderer::flush() {
     // uploads first: a texture may be drawn by several runs of this batch
     for (const Run& run : runs_)
         if (run.count) textureFor(run.texture);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerBatch * sizeof(Quad)), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads_.size() * sizeof(Quad)), quads_.data());
+    // a fresh store of just the size this batch needs: the driver never waits on the last draw, and
+    // never copies more than is drawn
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(Quad)), quads_.data(), GL_STREAM_DRAW);
     for (const Run& run : runs_) {
         if (!run.count) continue;
         GLuint id = textureFor(run.texture);
