@@ -10,6 +10,7 @@
 
 #include "engine/audio/sdl/SdlAudioEngine.h"
 #include "engine/eng.h"
+#include "engine/render/gl/GLRenderer.h"
 
 using namespace eng;
 
@@ -203,4 +204,40 @@ TEST_F(DesktopRunTest, OnlyWebAndMailAddressesAreOpened) {
     EXPECT_FALSE(script);
     EXPECT_EQ(app.getOpenedURLs().size(), 2u);
     EXPECT_FALSE(app.openURL("https://example.org")) << "without the desktop's opener an address is only recorded";
+}
+
+TEST_F(DesktopRunTest, AResizedWindowLetterboxesTheSameVisibleArea) {
+    Record r;
+    PlatformConfig config;
+    config.width = 320;
+    config.height = 200;
+    Size frameAfter, visibleAfter;
+    Rect viewport;
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    bool read = false;
+    run(r, config, [&](int frame) {
+        if (frame == 2) SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 200);
+        if (frame == 30) {
+            GLView* view = Director::getInstance()->getOpenGLView();
+            frameAfter = view->getFrameSize();
+            visibleAfter = Director::getInstance()->getVisibleSize();
+            viewport = view->getViewportInPixels();
+            auto* gl = dynamic_cast<GLRenderer*>(Director::getInstance()->getRenderer());
+            read = gl && gl->readPixels(px, w, h);
+            Director::getInstance()->end();
+        }
+    });
+    EXPECT_EQ(frameAfter.width, 640);
+    EXPECT_EQ(frameAfter.height, 200);
+    EXPECT_FLOAT_EQ(visibleAfter.width, 1024);
+    EXPECT_FLOAT_EQ(visibleAfter.height, 640) << "the visible area keeps the shape it had at start";
+    EXPECT_FLOAT_EQ(viewport.origin.x, 160);
+    EXPECT_FLOAT_EQ(viewport.size.width, 320);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(w, 640);
+    auto pixel = [&](int x, int y) { return &px[(size_t(y) * w + x) * 4]; };
+    EXPECT_EQ(pixel(80, 100)[0], 0) << "left bar";
+    EXPECT_EQ(pixel(560, 100)[0], 0) << "right bar";
+    EXPECT_NEAR(pixel(320, 100)[0], 200, 2) << "the scene in the middle";
 }
