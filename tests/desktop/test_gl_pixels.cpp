@@ -76,7 +76,7 @@ TEST_F(GlWindowTest, SpritesLandWhereTheSceneSaysInZOrder) {
 
 // A soft-edged opaque red disc whose transparent pixels are black (straight alpha), scaled up with
 // linear filtering over green. Premultiplied all the way, every pixel is a blend of red and green; a
-// straight-alpha step anywhere darkens the rim.
+// straight-alpha step anywhere darkens the rim (or, with the texture left unpremultiplied, brightens it).
 TEST_F(GlWindowTest, ScaledSoftEdgesBlendWithoutADarkFringe) {
     OPEN_WINDOW(160, 160);
     const int n = 16;
@@ -95,16 +95,18 @@ TEST_F(GlWindowTest, ScaledSoftEdgesBlendWithoutADarkFringe) {
     disc->setScale(9);
     scene->addChild(disc);
     draw(scene);
-    int rim = 0, worst = 510;
+    int rim = 0, worst = 510, brightest = 0;
     for (int y = 8; y < 152; ++y)
         for (int x = 8; x < 152; ++x) {
             Rgba c = at(x, y);
             if (c.r > 20 && c.g > 20) ++rim;
             worst = std::min(worst, c.r + c.g);
+            brightest = std::max(brightest, c.r + c.g);
             EXPECT_LE(c.b, 2);
         }
     EXPECT_GT(rim, 100) << "the edge should be a soft blend";
     EXPECT_GE(worst, 250) << "red + green dropped at the rim: a dark fringe";
+    EXPECT_LE(brightest, 262) << "red + green rose at the rim: straight alpha drawn as premultiplied";
     expectNear(at(80, 80), 255, 0, 0, 2, "centre");
 }
 
