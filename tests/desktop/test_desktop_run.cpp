@@ -241,3 +241,27 @@ TEST_F(DesktopRunTest, AResizedWindowLetterboxesTheSameVisibleArea) {
     EXPECT_EQ(pixel(560, 100)[0], 0) << "right bar";
     EXPECT_NEAR(pixel(320, 100)[0], 200, 2) << "the scene in the middle";
 }
+
+TEST_F(DesktopRunTest, NoGlContextRunsTheGameWithNothingDrawn) {
+    // the GL libraries SDL would load (GLX, and EGL for ES) are not there
+    const char* libraries[] = {"SDL_OPENGL_LIBRARY", "SDL_VIDEO_GL_DRIVER", "SDL_VIDEO_EGL_DRIVER"};
+    for (const char* name : libraries) setenv(name, "libno-such-gl.so", 1);
+    Record r;
+    bool gl = true, shot = true;
+    int frames = 0;
+    const int status = run(r, PlatformConfig{}, [&](int frame) {
+        frames = frame + 1;
+        if (frame == 3) {
+            gl = dynamic_cast<GLRenderer*>(Director::getInstance()->getRenderer()) != nullptr;
+            shot = Director::getInstance()->getRenderer()->saveScreenshot(::testing::TempDir() + "none.png");
+            Director::getInstance()->end();
+        }
+    });
+    for (const char* name : libraries) unsetenv(name);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(gl);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(r.exits, 1);
+    EXPECT_EQ(r.frame.width, 1024) << "the window still opens";
+}
