@@ -240,22 +240,69 @@ std::string describeNode(const std::string& path) {
     return out + "}";
 }
 
-bool freePair(Vec2& first, Vec2& second) {
-    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
-    if (!game || !game->board || game->curPopup) return false;
+namespace {
+// A point of the tile a finger can press: the board's own hit test finds this tile there (no tile
+// drawn over it) and no control button lies on it (buttons take a press first). Tried from the
+// centre outward; false when the tile is covered everywhere.
+bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
+    static const float fractions[] = {0.5f, 0.35f, 0.65f, 0.2f, 0.8f};
+    const eng::Size& size = card->getContentSize();
+    const float offset = game->getPositionY();
     const auto& cards = game->board->cards;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        Card* a = cards.at(i);
-        if (!a->bChoice()) continue;
-        for (size_t j = 0; j < cards.size(); ++j) {
-            Card* b = cards.at(j);
-            if (j == i || !b->bChoice() || b->type != a->type) continue;
-            first = centreOf(a);
-            second = centreOf(b);
+    for (float fy : fractions) {
+        for (float fx : fractions) {
+            const Vec2 world = card->convertToWorldSpace(Vec2{size.width * fx, size.height * fy});
+            const Vec2 local{world.x, world.y - offset};
+            bool onButton = false;
+            for (const char* name : {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause"})
+                onButton = onButton || game->bContainPoint(childNamed(game->rootNode, name), local);
+            if (onButton) continue;
+            Card* top = nullptr;
+            for (size_t i = cards.size(); i-- > 0;) {
+                if (game->board->bContainPoint(cards.at(i), local)) {
+                    top = cards.at(i);
+                    break;
+                }
+            }
+            if (top != card) continue;
+            out = world;
             return true;
         }
     }
     return false;
+}
+
+// How much taking a tile opens up: tiles stacked high and tiles with neighbours still beside them
+// first, which keeps a greedy player out of most dead ends.
+int pairWorth(const Card* c) {
+    int beside = 0;
+    for (const Card* n : c->leftCards) beside += n->state == 2;
+    for (const Card* n : c->rightCards) beside += n->state == 2;
+    return 8 * c->z + beside + static_cast<int>(c->underCards.size());
+}
+}  // namespace
+
+bool freePair(Vec2& first, Vec2& second) {
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    if (!game || !game->board || game->curPopup) return false;
+    const auto& cards = game->board->cards;
+    int best = -1;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        Card* a = cards.at(i);
+        Vec2 pa;
+        if (!a->bChoice() || !reachablePoint(game, a, pa)) continue;
+        for (size_t j = i + 1; j < cards.size(); ++j) {
+            Card* b = cards.at(j);
+            Vec2 pb;
+            if (!b->bChoice() || b->type != a->type) continue;
+            const int worth = pairWorth(a) + pairWorth(b);
+            if (worth <= best || !reachablePoint(game, b, pb)) continue;
+            best = worth;
+            first = pa;
+            second = pb;
+        }
+    }
+    return best >= 0;
 }
 
 std::string dumpState() {

@@ -10,7 +10,8 @@
 //                       under the first node named "sprRound0"), popups included
 //   back                the back key
 //   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down, escape, backspace
-//   pair                tap the pair the hint would show; nothing when no pair is free
+//   pair                tap a free pair as a careful player would (high and crowded tiles first,
+//                       each where no button or other tile covers it); nothing when none is free
 //   shot FILE.png       a screenshot (GL backends only)
 //   dump                one JSON line of the game's state on the output
 //   node PATH           one JSON line describing a node
@@ -68,7 +69,7 @@ eng::Node* findPath(eng::Node* root, const std::string& path);
 std::string describeNode(const std::string& path);
 // Centre of a node in design units of the visible area.
 eng::Vec2 centreOf(const eng::Node* node);
-// The pair the hint would show, as two tap points; false when none is free or no board is up.
+// A free pair worth taking, as two tap points a finger can reach; false when none is or no board is up.
 bool freePair(eng::Vec2& first, eng::Vec2& second);
 // Registers "dump", "node" and "hint" with the engine's automation hooks.
 void registerHooks();
