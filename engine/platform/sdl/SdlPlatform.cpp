@@ -232,7 +232,8 @@ int runDesktop(Application& app, const PlatformConfig& config) {
             for (int i = 0; i < due && !director->isEnded(); ++i) {
                 if (config.onFrame) config.onFrame();   // a script's screenshot reads the last frame here
                 if (d.renderer) {
-                    if (i == 0 && d.renderer->hasUnpresentedFrame()) {
+                    // a hidden window shows nothing, and some systems block a swap until it is back
+                    if (i == 0 && d.renderer->hasUnpresentedFrame() && !d.background) {
                         d.view->swapBuffers();
                         d.renderer->didPresent();
                     }
