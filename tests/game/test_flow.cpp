@@ -163,3 +163,30 @@ TEST(Flow, EscapeAndBackspaceAreTheBackKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, FadesTakeTheirTime) {
+    GameSandbox box;
+    // the splash holds 0.5 s, then fades 0.5 s to the title; scene changes fade 0.3 s;
+    // a popup fades in over 0.2 s and works from its first frame
+    const std::string s = "wait 0.4\ndump\nwait 0.2\ndump\nwait 0.5\ndump\n" +
+                          std::string("tapnode btnStart\nwait 0.2\ndump\nwait 0.2\ndump\n") +
+                          "tapnode btnOpt\nwait 0.05\ndump\ntapnode cbZoom\ndump\nwait 0.2\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 8u) << run.err;
+    EXPECT_EQ(run.lines[0]["scene"], 1);
+    EXPECT_EQ(run.lines[0]["fading"], false);
+    EXPECT_EQ(run.lines[1]["fading"], true);
+    EXPECT_EQ(run.lines[2]["scene"], 2);
+    EXPECT_EQ(run.lines[2]["fading"], false);
+    EXPECT_EQ(run.lines[3]["fading"], true);
+    EXPECT_EQ(run.lines[4]["scene"], 3);
+    EXPECT_EQ(run.lines[4]["prevScene"], 2);
+    EXPECT_EQ(run.lines[5]["popup"], 2);
+    EXPECT_LT(run.lines[5]["panelOpacity"].get<int>(), 200);
+    EXPECT_EQ(run.lines[6]["zoom"], false);
+    EXPECT_EQ(run.lines[7]["panelOpacity"], 255);
+}
+
+}  // namespace
