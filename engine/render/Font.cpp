@@ -76,13 +76,13 @@ bool Font::hasGlyph(char32_t cp) const {
     return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0;
 }
 
-float Font::scaleForPixelHeight(float px) const {
-    return stbtt_ScaleForPixelHeight(&impl_->info, px);
+float Font::scaleForEm(float px) const {
+    return stbtt_ScaleForMappingEmToPixels(&impl_->info, px);
 }
 
 float Font::kerning(char32_t left, char32_t right, float px) const {
     int k = stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right));
-    return k * scaleForPixelHeight(px);
+    return k * scaleForEm(px);
 }
 
 FontAtlas* FontAtlas::get(const std::string& fontFile, int pixelSize) {
@@ -98,7 +98,7 @@ FontAtlas* FontAtlas::get(const std::string& fontFile, int pixelSize) {
     font->retain();
     atlas->pixelSize_ = pixelSize;
     const stbtt_fontinfo& info = font->impl()->info;
-    atlas->scale_ = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
+    atlas->scale_ = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     atlas->ascent_ = ascent * atlas->scale_;

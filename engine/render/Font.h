@@ -35,7 +35,7 @@ public:
 
     const std::string& getFile() const { return file_; }
     bool hasGlyph(char32_t cp) const;
-    float scaleForPixelHeight(float px) const;              // font units to pixels, ascent-descent = px
+    float scaleForEm(float px) const;                       // font units to pixels, one em = px (the font size)
     // Kerning between two characters in pixels at the given size.
     float kerning(char32_t left, char32_t right, float px) const;
 
