@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: engine-sample [--size WxH] [--hold SECONDS] [--shot FILE.png [--at SECONDS]]\n");
+            std::fprintf(stderr, "usage: desktop_sample [--size WxH] [--hold SECONDS] [--shot FILE.png [--at SECONDS]]\n");
             return a == "--help" ? 0 : 2;
         }
     }
