@@ -139,7 +139,11 @@ void MainGame::pressButton(const char* name) {
 
 void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
     using K = eng::EventKeyboard::KeyCode;
-    if (curPopup) return NuvLayer::keyCommand(code);
+    if (curPopup) {
+        // P and Space also take the player back from the pause popup, as the back key does
+        if ((code == K::KEY_P || code == K::KEY_SPACE) && openPopupType == POPUP_PAUSE) return curPopup->backScene();
+        return NuvLayer::keyCommand(code);
+    }
     switch (code) {
     case K::KEY_H: pressButton("btnHint"); break;
     case K::KEY_S: pressButton("btnShake"); break;

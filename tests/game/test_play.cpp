@@ -119,13 +119,17 @@ TEST(Play, PenaltiesNeverTakeTheClockBelowZeroAndStarsFollow) {
 }
 
 TEST(Play, UndoBringsBackTheLastPair) {
-    GameSandbox box;
-    const std::string s = steps::toPlay() + "dump\npair\nwait 1\ndump\ntapnode btnUndo\nwait 1.5\ndump\n";
-    GameRun run = box.play(s);
-    ASSERT_EQ(run.lines.size(), 3u) << run.err;
-    const int n = run.lines[0]["cards"];
-    EXPECT_EQ(run.lines[1]["cards"], n - 2);
-    EXPECT_EQ(run.lines[2]["cards"], n);
+    for (const char* undo : {"tapnode btnUndo", "key z"}) {
+        SCOPED_TRACE(undo);
+        GameSandbox box;
+        const std::string s = steps::toPlay() + "dump\npair\nwait 1\ndump\n" + undo + "\nwait 1.5\ndump\n";
+        GameRun run = box.play(s);
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        const int n = run.lines[0]["cards"];
+        EXPECT_EQ(run.lines[1]["cards"], n - 2);
+        EXPECT_EQ(run.lines[2]["cards"], n);
+        EXPECT_NEAR(run.lines[1]["timeLeft"].get<double>() - run.lines[2]["timeLeft"].get<double>(), 1.5, 0.05);
+    }
 }
 
 TEST(Play, HighlightToggleShowsItsMark) {
@@ -153,14 +157,15 @@ TEST(Play, PauseMenuAndReplayAbandonThePlay) {
 TEST(Play, KeyboardDuringPlay) {
     GameSandbox box;
     const std::string s = steps::toPlay() + "dump\nkey h\ndump\nkey p\nwait 0.1\ndump\nkey down\ndump\n" +
-                          "back\nwait 0.3\nkey space\nwait 0.1\ndump\n";
+                          "back\nwait 0.3\nkey space\nwait 0.1\ndump\nkey p\nwait 0.3\ndump\n";
     GameRun run = box.play(s);
-    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
     EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8 + 1.0 / 60, 0.02);
     EXPECT_EQ(run.lines[2]["popup"], 3);
     const std::string focus = run.lines[3]["focus"];   // the arrows move between the popup's buttons
     EXPECT_TRUE(focus.rfind("btn", 0) == 0 || focus.rfind("cb", 0) == 0) << focus;
     EXPECT_EQ(run.lines[4]["popup"], 3);   // space pauses again after the back key resumed
+    EXPECT_EQ(run.lines[5]["popup"], 0);   // and P resumes
 }
 
 TEST(Play, EnterPressesTheFocusedMenuButton) {
