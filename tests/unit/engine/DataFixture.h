@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Font.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -23,6 +24,7 @@ protected:
     void TearDown() override {
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::AutoreleasePool::getInstance()->clear();
+        eng::Font::purgeCache();                                    // labels keep glyph atlases for the process
         eng::Director::getInstance()->getTextureCache()->removeAllTextures();
         eng::setLogSink(nullptr);
         eng::FileUtils::getInstance()->reset();
