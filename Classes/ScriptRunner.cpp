@@ -339,6 +339,10 @@ std::string dumpState() {
     // beyond the basics: what the tests and tools look at
     field("fading", boolText(eng::Director::getInstance()->isInTransition()));
     field("playState", std::to_string(game ? game->playState : 0));
+    std::string background;
+    if (auto* bg = game ? dynamic_cast<eng::Sprite*>(game->getChildByName("bg")) : nullptr)
+        if (eng::Texture2D* texture = bg->getTexture()) background = texture->getPath();
+    field("background", plugins::jsonQuote(background));
     field("choice", boolText(board ? board->getChoice() : false));
     const int r = data->roundIndex, s = data->stageIndex;
     const bool valid = r >= 0 && r < 6 && s >= 0 && s < 72;

@@ -68,16 +68,29 @@ TEST(Options, StoredValuesOutOfRangeAreBroughtIntoRange) {
 
 TEST(Options, PauseRowsApplyThemeWhenThePlayResumes) {
     GameSandbox box;
-    const std::string s = steps::toPlay() + "tapnode btnPause\nwait 0.3\ntapnode btnThemeR\ntapnode btnTileR\n" +
-                          "tapnode btnPlay\nwait 0.5\ndump\n";
+    const std::string s = steps::toPlay() + "dump\ntapnode btnPause\nwait 0.3\ntapnode btnThemeR\ntapnode btnTileR\n" +
+                          "dump\ntapnode btnPlay\nwait 0.5\ndump\n";
     GameRun run = box.play(s);
-    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[0]["background"], "bg0.png");
+    EXPECT_EQ(run.lines[1]["background"], "bg0.png");   // the play changes only when it resumes
+    EXPECT_EQ(run.last()["background"], "bg1.png");
     EXPECT_EQ(run.last()["popup"], 0);
     EXPECT_EQ(run.last()["theme"], 1);
     EXPECT_EQ(run.last()["tile"], 1);
     auto settings = box.settings();
     EXPECT_EQ(settings["C4"], 1);
     EXPECT_EQ(settings["C5"], 1);
+}
+
+TEST(Options, ThemeChosenInTheOptionsShowsInTheNextPlay) {
+    GameSandbox box;
+    const std::string s = steps::toWorld() + "tapnode btnOpt\nwait 0.3\ntapnode btnThemeL\nback\nwait 0.5\n" +
+                          "tapnode sprRound0/round\nwait 0.5\ntapnode stage0/stage\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["scene"], 5);
+    EXPECT_EQ(run.last()["background"], "bg3.png");
 }
 
 TEST(Options, MusicOnAgainPlaysIt) {

@@ -5,6 +5,7 @@ Deterministic; run it again after changing it: python3 tests/game/data/make_fixt
 import json
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.join(HERE, "res")
@@ -147,6 +148,20 @@ def maps():
                 f.write(struct.pack("<4i", w, h, 0, layers) + bytes(data))
 
 
+def backgrounds():
+    # one small flat picture per theme, so the play scene's background can be told apart
+    colours = [(30, 90, 60), (120, 80, 40), (60, 50, 110), (200, 150, 170)]
+    for theme, (r, g, b) in enumerate(colours):
+        rows = b"".join(b"\x00" + bytes([r, g, b]) * 8 for _ in range(8))
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+        with open(os.path.join(RES, "bg%d.png" % theme), "wb") as f:
+            f.write(png)
+
+
 if __name__ == "__main__":
     layouts()
     maps()
+    backgrounds()
