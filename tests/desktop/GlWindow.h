@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/eng.h"
+#include "engine/render/Font.h"
 #include "engine/render/gl/GLRenderer.h"
 
 struct Rgba {
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override {
         eng::Director::getInstance()->reset();
+        eng::Font::purgeCache();                           // glyph atlases live for the process otherwise
         eng::FileUtils::getInstance()->reset();
         renderer_.reset();
         if (context_) SDL_GL_DeleteContext(context_);

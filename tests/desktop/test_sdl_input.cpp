@@ -34,7 +34,10 @@ protected:
             },
             [this](EventKeyboard::KeyCode k, bool down) { keys_.push_back({k, down}); });
     }
-    void TearDown() override { view_->release(); }
+    void TearDown() override {
+        view_->release();
+        AutoreleasePool::getInstance()->clear();
+    }
 
     void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
         SDL_Event e{};
