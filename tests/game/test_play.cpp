@@ -146,11 +146,17 @@ TEST(Play, PauseMenuAndReplayAbandonThePlay) {
         GameSandbox box;
         const std::string s = steps::toPlay() + "pair\nwait 1\ntapnode btnPause\nwait 0.3\ntapnode " + button +
                               "\nwait 0.5\ndump\n";
-        GameRun run = box.play(s);
+        GameRun run = box.play(s, {"--analytics-log", box.dir() + "/events.jsonl"});
         ASSERT_EQ(run.lines.size(), 1u) << run.err;
-        EXPECT_EQ(run.last()["scene"], std::string(button) == "btnMenu" ? 4 : 5);
+        const bool menu = std::string(button) == "btnMenu";
+        EXPECT_EQ(run.last()["scene"], menu ? 4 : 5);
         EXPECT_EQ(run.last()["stageState"], 2);   // nothing of the play was recorded
-        EXPECT_EQ(run.last()["runPlays"], std::string(button) == "btnMenu" ? 0 : 2);
+        EXPECT_EQ(run.last()["runPlays"], menu ? 0 : 2);
+        // the menu's event carries the play counters from before its reset
+        const std::string events = box.readFile("events.jsonl");
+        EXPECT_EQ(events.find("\"action\":\"pause\",\"label\":\"cnt1_1\"") != std::string::npos, menu) << events;
+        EXPECT_NE(events.find("\"category\":\"theme\",\"action\":\"change\",\"label\":\"theme0\""), std::string::npos);
+        EXPECT_NE(events.find("\"category\":\"tile\",\"action\":\"change\",\"label\":\"tile0\""), std::string::npos);
     }
 }
 
