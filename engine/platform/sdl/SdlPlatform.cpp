@@ -8,6 +8,7 @@
 // a sound device it plays silence (null audio). Both say so in one log line.
 // Not supported: game controllers, text input, several windows, pitch of sound effects.
 #include <SDL.h>
+#include <stb_image.h>   // declarations only: the implementation lives with Texture2D
 
 #include <algorithm>
 #include <climits>
@@ -134,6 +135,23 @@ bool openURL(const std::string& url) {
     return true;
 }
 
+// The window's icon from the game's icon.png (straight alpha, as SDL wants it); none when it is missing.
+void setIcon(SDL_Window* window) {
+    if (!FileUtils::getInstance()->isFileExist("icon.png")) return;
+    Data data = FileUtils::getInstance()->getDataFromFile("icon.png");
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load_from_memory(data.getBytes(), static_cast<int>(data.getSize()), &w, &h, &n, 4);
+    if (!px) {
+        log("desktop: icon.png: not a picture (%s); the window keeps the default icon", stbi_failure_reason());
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
+}
+
 void setBackground(Desktop& d, Application& app, bool background) {
     if (background == d.background) return;
     d.background = background;
@@ -202,6 +220,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         // a game that made no view of its own still gets the window
         if (GLView* v = GLView::createWithRect(d.title, Rect(0, 0, 1024, 600))) director->setOpenGLView(v);
     }
+    if (d.window) setIcon(d.window);
     int status = 0;
     if (!launched || !d.view) {
         if (launched) log("desktop: the game cannot run without a window");
