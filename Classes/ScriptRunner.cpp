@@ -99,7 +99,8 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
             if (!(words >> c.arg)) { bad("a name is missing"); continue; }
             EventKeyboard::KeyCode code;
             if (c.verb == "key" && !keyFromName(c.arg, code)) { bad("unknown key name"); continue; }
-        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "dump" && c.verb != "quit") {
+        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "dump" && c.verb != "quit" &&
+                   c.verb != "background" && c.verb != "foreground") {
             bad("unknown command");
             continue;
         }
@@ -153,6 +154,11 @@ void ScriptRunner::run(const Command& c) {
         const std::string line = v == "dump" ? probe::dumpState() : probe::describeNode(c.arg);
         if (out_) out_(line);
         else std::printf("%s\n", line.c_str()), std::fflush(stdout);
+    } else if (v == "background" || v == "foreground") {
+        if (eng::Application* app = eng::Application::getInstance()) {
+            if (v == "background") app->applicationDidEnterBackground();
+            else app->applicationWillEnterForeground();
+        }
     } else if (v == "quit") {
         quitSent_ = true;
         director->end();

@@ -13,6 +13,8 @@
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); nothing when none is free
 //   shot FILE.png       a screenshot (GL backends only)
+//   background          the application goes to the background (drawing and music stop)
+//   foreground          and comes back
 //   dump                one JSON line of the game's state on the output
 //   node PATH           one JSON line describing a node
 //   quit                end the program (the store is written as the scene leaves)

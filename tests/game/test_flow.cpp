@@ -190,3 +190,19 @@ TEST(Flow, FadesTakeTheirTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, BackgroundStopsTheGameAndTheMusicUntilItReturns) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\nbackground\nwait 2\ndump\nforeground\nwait 1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[0]["music"], true);
+    EXPECT_EQ(run.lines[1]["music"], false);
+    EXPECT_EQ(run.lines[1]["elapsed"], run.lines[0]["elapsed"]);   // no frame, no clock
+    EXPECT_EQ(run.lines[2]["music"], true);
+    EXPECT_NEAR(run.lines[2]["elapsed"].get<double>() - run.lines[1]["elapsed"].get<double>(), 1.0, 0.05);
+}
+
+}  // namespace
