@@ -390,7 +390,7 @@ def build_layouts():
 
     L["csb/world.csb"] = layout([
         backdrop(),
-        text("txtTitle", (512, 600), "Choose a round", 36, IVORY_RGB),
+        text("txtTitle", (512, 600), "Choose a round", 32, IVORY_RGB),
         node("Node", "ndPage", (0, 0)),
         icon("btnLeader", "btn_leader", (64, 200)),
         icon("btnRate", "btn_rate", (166, 200)),
@@ -412,7 +412,7 @@ def build_layouts():
 
     L["csb/stage.csb"] = layout([
         backdrop(),
-        text("txtRound", (540, 603), "Round", 34, IVORY_RGB, align="right", anchor=[1, 0.5]),
+        text("txtRound", (540, 608), "Round", 32, IVORY_RGB, align="right", anchor=[1, 0.5]),
         node("Node", "ndPage", (0, 0)),
         icon("btnBack", "btn_back", (62, 570)),
         icon("btnOpt", "btn_opt", (962, 570)),
@@ -490,11 +490,11 @@ def build_layouts():
             node("CheckBox", "cbZoom", (292, 306), background="img/cb_off.png", cross="img/cb_on.png",
                  imageType="frame", selected=True),
             text("txtZoom", (336, 306), "Auto zoom", 28, INK_RGB, align="left", anchor=[0, 0.5]),
-            text("txtTheme", (640, 520), "Theme", 24, WOOD_D_RGB),
+            text("txtTheme", (640, 528), "Theme", 24, WOOD_D_RGB),
             icon("btnThemeL", "btn_left", (544, 462)),
             node("ProjectNode", "ndTheme", (640, 462), file="csb/ndTheme.csb"),
             icon("btnThemeR", "btn_right", (736, 462)),
-            text("txtTile", (640, 384), "Tiles", 24, WOOD_D_RGB),
+            text("txtTile", (640, 392), "Tiles", 24, WOOD_D_RGB),
             icon("btnTileL", "btn_left", (544, 316)),
             node("ProjectNode", "ndTile", (640, 316), file="csb/ndTile.csb"),
             icon("btnTileR", "btn_right", (736, 316)),
@@ -580,15 +580,17 @@ def build_layouts():
     help_kids = [dim(), picture("img/panel_help.png", (512, 384), "panel"),
                  text("txtTitle", (512, 568), "How to play", 36, INK_RGB)]
     for i in range(4):
-        help_kids.append(text("txtHelp%d" % i, (132, 504 - 64 * i), HELP_PLACEHOLDERS[i], 22, INK_RGB,
-                              align="left", vAlign="center", anchor=[0, 0.5], size=[760, 60], wrap=True))
+        # a line that wraps (German, French, Russian) takes two lines of 32 in its 66-unit row
+        help_kids.append(text("txtHelp%d" % i, (132, 506 - 66 * i), HELP_PLACEHOLDERS[i], 22, INK_RGB,
+                              align="left", vAlign="center", anchor=[0, 0.5], size=[780, 64], wrap=True))
+    # two groups of four fanned tiles, each with its name beside it (up to 206 wide, or two lines)
     for i in range(4):
-        help_kids.append(sprite("img/help_flower%d.png" % i, (132 + 50 * i, 222), "picFlower%d" % i, z=i))
-        help_kids.append(sprite("img/help_season%d.png" % i, (540 + 50 * i, 222), "picSeason%d" % i, z=i))
-    help_kids.append(text("txtHelp4", (324, 222), HELP_PLACEHOLDERS[4], 26, JADE_D_RGB, align="left",
-                          vAlign="center", anchor=[0, 0.5], size=[200, 60], wrap=True))
-    help_kids.append(text("txtHelp5", (732, 222), HELP_PLACEHOLDERS[5], 26, JADE_D_RGB, align="left",
-                          vAlign="center", anchor=[0, 0.5], size=[190, 60], wrap=True))
+        help_kids.append(sprite("img/help_flower%d.png" % i, (120 + 48 * i, 222), "picFlower%d" % i, z=i))
+        help_kids.append(sprite("img/help_season%d.png" % i, (534 + 48 * i, 222), "picSeason%d" % i, z=i))
+    help_kids.append(text("txtHelp4", (300, 222), HELP_PLACEHOLDERS[4], 24, JADE_D_RGB, align="left",
+                          vAlign="center", anchor=[0, 0.5], size=[206, 64], wrap=True))
+    help_kids.append(text("txtHelp5", (714, 222), HELP_PLACEHOLDERS[5], 24, JADE_D_RGB, align="left",
+                          vAlign="center", anchor=[0, 0.5], size=[212, 64], wrap=True))
     help_kids.append(icon("btnBack", "btn_back", (896, 566), z=5))
     L["csb/popupHelp.csb"] = layout(help_kids)
     return L
