@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include <GLES2/gl2.h>
+
 #include "GlWindow.h"
 
 #include <fstream>
@@ -270,4 +272,22 @@ TEST_F(GlWindowTest, ScreenshotIsTheLastFrameAsAnOpaquePng) {
     const uint8_t* bottom = img + (size_t(63) * 96 + 90) * 4;
     EXPECT_EQ(bottom[0], 0);
     EXPECT_FALSE(renderer_->saveScreenshot("/nonexistent-folder/x.png"));
+}
+
+TEST_F(GlWindowTest, ATextureTooBigForTheGpuIsSkippedAndTheRestDrawn) {
+    OPEN_WINDOW(64, 64);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    Scene* scene = sceneOn({0, 0, 0, 255}, 64, 64);
+    Sprite* huge = spriteAt(solid(maxSize + 1, 1, 255, 255, 255), 32, 20);
+    huge->setScaleY(10);
+    scene->addChild(huge);
+    Sprite* fine = spriteAt(solid(4, 4, 0, 255, 0), 32, 50);
+    fine->setScale(4);
+    scene->addChild(fine, 1);
+    draw(scene);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    expectNear(at(32, 20), 0, 0, 0, 1, "the oversized texture draws nothing");
+    expectNear(at(32, 50), 0, 255, 0, 1, "the next run is drawn");
 }

@@ -131,6 +131,9 @@ bool GLRenderer::build() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) maxTextureSize_ = maxSize;
     quads_.reserve(1024);
     if (gLive) log("GLRenderer: a second renderer takes over texture clean-up from the first");
     gLive = this;
@@ -184,6 +187,14 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
     GpuTexture& gpu = textures_[texture];
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (gpu.id && gpu.version == texture->getVersion()) return gpu.id;
+    if (w > maxTextureSize_ || h > maxTextureSize_ || w <= 0 || h <= 0) {
+        if (!gpu.tooBig)
+            log("GLRenderer: %s: %d x %d pixels is more than this GPU takes (%d); not drawn",
+                texture->getPath().empty() ? "a texture" : texture->getPath().c_str(), w, h, maxTextureSize_);
+        gpu.tooBig = true;
+        gpu.version = texture->getVersion();
+        return gpu.id;   // the last upload that fitted, or 0
+    }
     if (!gpu.id) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     boundTexture_ = gpu.id;
@@ -277,6 +288,7 @@ void GLRenderer::flush() {
     for (const Run& run : runs_) {
         if (!run.count) continue;
         GLuint id = textureFor(run.texture);
+        if (!id) continue;
         if (id != boundTexture_) {
             glBindTexture(GL_TEXTURE_2D, id);
             boundTexture_ = id;

@@ -48,14 +48,15 @@ private:
     GLRenderer() = default;
     bool build();
     void flush();
-    uint32_t textureFor(Texture2D* texture);                     // GL name, uploaded when stale
+    uint32_t textureFor(Texture2D* texture);                     // GL name, uploaded when stale; 0: cannot be drawn
     void forget(Texture2D* texture);
 
     struct Run { Texture2D* texture; BlendFunc blend; size_t first, count; };
-    struct GpuTexture { uint32_t id = 0; uint32_t version = 0; int width = 0, height = 0; };
+    struct GpuTexture { uint32_t id = 0; uint32_t version = 0; int width = 0, height = 0; bool tooBig = false; };
 
     uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
+    int maxTextureSize_ = 2048;
     Rect visible_{0, 0, 1024, 576};
     Rect viewport_{0, 0, 1024, 576};
     int fbWidth_ = 1024, fbHeight_ = 576;
