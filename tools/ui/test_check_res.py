@@ -127,7 +127,10 @@ class CheckResTest(unittest.TestCase):
             ("csb/title.csb", lambda d: d["root"]["children"][2].__setitem__("position", [512, 600]),
              "Button 'btnStart' spans y 546..654, outside the band 148..620"),
             ("csb/main.csb", lambda d: d["root"]["children"][3].__setitem__("position", [272, 300]),
-             "Text 'txtTime' spans y 285..315, outside the band 295..768"),
+             "Text 'txtTime' spans y 281..311, outside the band 295..768"),
+            # a label's descenders reach below the middle of its size: this one's box alone would fit
+            ("csb/world.csb", lambda d: next(c for c in d["root"]["children"] if c.get("name") == "txtTitle")
+             .__setitem__("position", [512, 166]), "Text 'txtTitle' spans y 146..178, outside the band 148..620"),
             ("csb/popupHelp.csb", lambda d: d["root"]["children"][16].__setitem__("colour", [0, 0, 0]),
              "csb/popupHelp.csb: root/txtHelp5: unknown key \"colour\" for a Text"),
         ]
