@@ -265,3 +265,34 @@ TEST_F(DesktopRunTest, NoGlContextRunsTheGameWithNothingDrawn) {
     EXPECT_EQ(r.exits, 1);
     EXPECT_EQ(r.frame.width, 1024) << "the window still opens";
 }
+
+TEST_F(DesktopRunTest, F11FillsTheScreenAndComesBack) {
+    Record r;
+    PlatformConfig config;
+    config.width = 320;
+    config.height = 200;
+    Size full, back;
+    SDL_Rect screen{0, 0, 0, 0};
+    auto pressF11 = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F11;
+        SDL_PushEvent(&e);
+    };
+    run(r, config, [&](int frame) {
+        if (frame == 2 || frame == 20) pressF11();
+        if (frame == 18) {
+            full = Director::getInstance()->getOpenGLView()->getFrameSize();
+            SDL_GetDisplayBounds(0, &screen);
+        }
+        if (frame == 36) {
+            back = Director::getInstance()->getOpenGLView()->getFrameSize();
+            Director::getInstance()->end();
+        }
+    });
+    EXPECT_EQ(full.width, screen.w);
+    EXPECT_EQ(full.height, screen.h);
+    EXPECT_EQ(back.width, 320);
+    EXPECT_EQ(back.height, 200);
+    EXPECT_FLOAT_EQ(r.visible.height, 640) << "the visible area is the one from the start";
+}

@@ -2,8 +2,9 @@
 // mouse as touch 0 and touch screens' fingers with their own ids, Escape and Backspace as the back
 // key. The window is resizable: the visible area keeps the shape it had at start and is letterboxed
 // into whatever the window becomes, drawn at the framebuffer's full resolution on high-DPI screens.
-// Minimising or hiding the window is the background step; closing it ends the game as Director::end
-// does (the running scene leaves, the settings store is written).
+// F11 switches to the whole screen and back. Minimising or hiding the window is the background step;
+// closing it ends the game as Director::end does (the running scene leaves, the settings store is
+// written).
 // Without a GL ES 2 context the game runs and takes input with nothing drawn (null renderer); without
 // a sound device it plays silence (null audio). Both say so in one log line.
 // Not supported: game controllers, text input, several windows, pitch of sound effects.
@@ -65,6 +66,7 @@ struct Desktop {
     std::string title;
     bool background = false;
     FrameClock* clock = nullptr;
+    int windowedW = 0, windowedH = 0;                       // the window's size before full screen
 };
 
 // The window and its context: GLES 2 with RGBA 8, depth 24 and stencil 8; then with fewer bits; then a
@@ -150,6 +152,18 @@ void setIcon(SDL_Window* window) {
         SDL_FreeSurface(icon);
     }
     stbi_image_free(px);
+}
+
+// F11: the whole screen and back; the visible area is letterboxed into either.
+void toggleFullscreen(Desktop& d) {
+    if (!d.window) return;
+    const bool full = (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
+    if (SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log("desktop: cannot %s full screen (%s)", full ? "leave" : "go", SDL_GetError());
+    else if (full && d.windowedW > 0)
+        SDL_SetWindowSize(d.window, d.windowedW, d.windowedH);   // not every window manager restores it
+    if (d.view) d.view->refresh();
 }
 
 void setBackground(Desktop& d, Application& app, bool background) {
@@ -238,6 +252,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                     handleWindowEvent(d, app, e.window);
                     input.handle(e);
                 }
+                else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen(d);
                 else if (e.type == SDL_APP_WILLENTERBACKGROUND) setBackground(d, app, true);
                 else if (e.type == SDL_APP_DIDENTERFOREGROUND) setBackground(d, app, false);
                 else input.handle(e);
