@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -12,11 +15,29 @@
 namespace eng {
 
 namespace {
+
+#if defined(__linux__)
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every failed probe of a missing card to stderr, several lines a run on a machine
+// without sound; the one line below says what matters. Only ALSA's own handler is replaced, in the
+// library SDL loads itself.
+void silenceAlsaProbes() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);   // kept loaded: SDL uses it
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(quietAlsa);
+}
+#else
+void silenceAlsaProbes() {}
+#endif
+
 float clamp01(float v) { return std::isnan(v) ? 0.f : std::min(1.f, std::max(0.f, v)); }
 int mixVolume(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
 }  // namespace
 
 std::unique_ptr<SdlAudioEngine> SdlAudioEngine::open() {
+    silenceAlsaProbes();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no sound device (%s); playing silence", SDL_GetError());
         return nullptr;
