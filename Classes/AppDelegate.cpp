@@ -5,6 +5,12 @@
 #include "plugins/Analytics.h"
 #include "plugins/GameServices.h"
 
+AppDelegate::~AppDelegate() {
+    // The glyph atlases live in a cache for the whole run; handing them back here, after the last
+    // scene has gone, keeps leak checkers' reports to real leaks.
+    eng::Font::purgeCache();
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     plugins::GameServices::getInstance()->init();
     plugins::Analytics::getInstance()->init(nullptr);

@@ -6,6 +6,7 @@
 
 class AppDelegate : public eng::Application {
 public:
+    ~AppDelegate() override;   // the program is ending: the font caches go too
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
