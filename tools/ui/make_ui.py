@@ -527,18 +527,20 @@ def build_layouts():
         node("Node", "popup", (0, 0), children=[
             dim(),
             picture("img/panel_mid.png", (512, 384), "panel"),
-            node("ProjectNode", "ndTitle", (512, 572), file="csb/ndResultTxt.csb"),
-            node("ProjectNode", "ndStar1", (420, 474), file="csb/ndStar.csb"),
-            node("ProjectNode", "ndStar0", (512, 486), file="csb/ndStar.csb", scale=1.2, z=1),
-            node("ProjectNode", "ndStar2", (604, 474), file="csb/ndStar.csb"),
+            node("ProjectNode", "ndTitle", (512, 558), file="csb/ndResultTxt.csb"),
+            node("ProjectNode", "ndStar1", (420, 464), file="csb/ndStar.csb"),
+            node("ProjectNode", "ndStar0", (512, 476), file="csb/ndStar.csb", scale=1.2, z=1),
+            node("ProjectNode", "ndStar2", (604, 464), file="csb/ndStar.csb"),
+            # a column each for the score and the time: label, value, then "Best" and the record
+            # on one line, meeting at the column's middle
             text("txtScoreLabel", (402, 404), "Score", 22, WOOD_D_RGB),
-            text("txtScore", (402, 368), "0", 40, INK_RGB),
+            text("txtScore", (402, 364), "0", 40, INK_RGB),
             text("txtTimeLabel", (622, 404), "Time", 22, WOOD_D_RGB),
-            text("txtTime", (622, 368), "00:00", 40, INK_RGB),
-            text("txtBestScoreLabel", (402, 318), "Best", 20, WOOD_D_RGB),
-            text("txtBestScore", (402, 290), "0", 26, JADE_D_RGB),
-            text("txtBestTimeLabel", (622, 318), "Best", 20, WOOD_D_RGB),
-            text("txtBestTime", (622, 290), "00:00", 26, JADE_D_RGB),
+            text("txtTime", (622, 364), "00:00", 40, INK_RGB),
+            text("txtBestScoreLabel", (396, 302), "Best", 22, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
+            text("txtBestScore", (408, 302), "0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
+            text("txtBestTimeLabel", (616, 302), "Best", 22, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
+            text("txtBestTime", (628, 302), "00:00", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
             icon("btnMenu", "btn_menu", (372, 224)),
             icon("btnReplay", "btn_replay", (512, 224)),
             icon("btnNext", "btn_next", (652, 224)),
@@ -548,7 +550,7 @@ def build_layouts():
     # Title for 0 to 3 stars: one text per frame, shown by the timeline.
     titles = ["Cleared", "Good", "Great!", "Perfect!"]
     L["csb/ndResultTxt.csb"] = layout(
-        [text("t%d" % i, (0, 0), s, 46, JADE_D_RGB, visible=(i == 0)) for i, s in enumerate(titles)],
+        [text("t%d" % i, (0, 0), s, 42, JADE_D_RGB, visible=(i == 0)) for i, s in enumerate(titles)],
         size=(0, 0),
         timeline={"duration": 3, "fps": 60, "tracks": [
             {"node": "t%d" % i, "property": "visible",
