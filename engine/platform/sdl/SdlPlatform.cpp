@@ -247,15 +247,20 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         while (!director->isEnded() && (config.maxFrames == 0 || frames < config.maxFrames)) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) director->end();
-                else if (e.type == SDL_WINDOWEVENT) {
+                if (e.type == SDL_QUIT) {
+                    director->end();
+                } else if (e.type == SDL_WINDOWEVENT) {
                     handleWindowEvent(d, app, e.window);
                     input.handle(e);
+                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    toggleFullscreen(d);
+                } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+                    setBackground(d, app, true);
+                } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+                    setBackground(d, app, false);
+                } else {
+                    input.handle(e);
                 }
-                else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen(d);
-                else if (e.type == SDL_APP_WILLENTERBACKGROUND) setBackground(d, app, true);
-                else if (e.type == SDL_APP_DIDENTERFOREGROUND) setBackground(d, app, false);
-                else input.handle(e);
             }
             clock.setInterval(director->getAnimationInterval());
             const int due = clock.framesDue(SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()));
