@@ -7,9 +7,9 @@ Cyrillic, Hangul, Chinese (simplified and traditional) and kana in one face. The
   * of every printable ASCII character, Latin-1 and Latin Extended-A (accented letters), Cyrillic,
     both kana blocks, common punctuation (the bullet U+2022 among it) and U+FFFD, whatever the
     source face has (it lacks some of Latin Extended-A and of Cyrillic beyond Russian);
-  * every other character that appears in a string of the game's sources (Classes/) or in a text of
-    its layouts (res/csb/*.csb), so the help texts in twelve languages and the popup captions are
-    covered as they are written;
+  * every other character that appears in a string of the game's sources (Classes/, and plugins/
+    whose stand-ins draw overlays) or in a text of its layouts (res/csb/*.csb), so the help texts
+    in twelve languages and the popup captions are covered as they are written;
   * the characters of any --extra text file.
 
 The result is res/font/game.ttf (CFF outlines, read by stb_truetype at run time). Re-run it whenever
@@ -45,7 +45,8 @@ STRING_RE = re.compile(r'u8?"((?:[^"\\\n]|\\.)*)"|"((?:[^"\\\n]|\\.)*)"')
 
 def source_characters():
     chars = set()
-    for path in sorted((ROOT / "Classes").glob("*.[ch]*")):
+    paths = sorted((ROOT / "Classes").glob("*.[ch]*")) + sorted((ROOT / "plugins").glob("*.[ch]*"))
+    for path in paths:
         text = path.read_text(encoding="utf-8", errors="replace")
         for m in STRING_RE.finditer(text):
             chars.update(m.group(1) or m.group(2) or "")
@@ -153,6 +154,7 @@ def main():
     subsetter.populate(unicodes=sorted(cps))
     subsetter.subset(font)
     rename(font)
+    font.recalcTimestamp = False        # keep the source's date, so a run makes the same bytes
     out = pathlib.Path(args.out)
     out.parent.mkdir(parents=True, exist_ok=True)
     font.save(str(out))
