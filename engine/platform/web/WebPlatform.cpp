@@ -233,8 +233,8 @@ int runWeb(Application& app, const PlatformConfig& config) {
         eng_web_open_url(url.c_str());
         return true;
     });
-    // The browser's language, unless the player chose one (the default code is "en").
-    if (app.getCurrentLanguageCode() == "en") {
+    // The browser's language, unless one was chosen (an explicit "en" included).
+    if (!app.isLanguageChosen()) {
         char* lang = eng_web_language();
         app.setCurrentLanguageCode(lang);
         free(lang);
