@@ -291,3 +291,46 @@ TEST_F(GlWindowTest, ATextureTooBigForTheGpuIsSkippedAndTheRestDrawn) {
     expectNear(at(32, 20), 0, 0, 0, 1, "the oversized texture draws nothing");
     expectNear(at(32, 50), 0, 255, 0, 1, "the next run is drawn");
 }
+
+// On a 2x screen the visible area is half the framebuffer's pixels: sprites are scaled up by the
+// viewport, and labels are rasterised at twice their size so their edges stay sharp.
+TEST_F(GlWindowTest, HighDpiLabelsAreRasterisedAtTheFramebufferScale) {
+    OPEN_WINDOW(256, 128);
+    GLView* view = GLView::create(Size(128, 64));
+    view->setDesignResolutionSize(128, 64, ResolutionPolicy::FIXED_WIDTH);
+    view->setFramebufferSize(Size(256, 128));
+    Director::getInstance()->setOpenGLView(view);
+    renderer_->setViewport(Rect(0, 0, 128, 64), 256, 128, view->getViewportInPixels());
+    ASSERT_FLOAT_EQ(Label::currentRasterScale(), 2);
+
+    auto solidInk = [&](float rasterScale) {
+        Label::setRasterScaleOverride(rasterScale);
+        Scene* scene = sceneOn({0, 0, 0, 255}, 128, 64);
+        Label* label = Label::create("Mahjong", "", 20);
+        label->setTextColor(Color3B(255, 255, 255));
+        label->setPosition(Vec2(64, 32));
+        scene->addChild(label);
+        draw(scene);
+        int solid = 0, partial = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int v = at(x, y).r;
+                solid += v > 235;
+                partial += v > 20 && v <= 235;
+            }
+        return double(solid) / std::max(1, solid + partial);
+    };
+    const double sharp = solidInk(0);     // the default: the framebuffer's scale
+    const double blurred = solidInk(1);   // 1x glyphs stretched over 2x pixels
+    Label::setRasterScaleOverride(0);
+    EXPECT_GT(sharp, 0.3) << "solid share of the ink at 2x: " << sharp;
+    EXPECT_GT(sharp, 2 * blurred) << "solid share of the ink: " << sharp << " against " << blurred << " at 1x";
+
+    Sprite* s = spriteAt(solid(4, 4, 255, 0, 0), 0, 0);    // 4 design units are 8 pixels
+    s->setAnchorPoint(Vec2(0, 0));
+    Scene* scene = sceneOn({0, 0, 0, 255}, 128, 64);
+    scene->addChild(s);
+    draw(scene);
+    expectNear(at(7, 7), 255, 0, 0, 1, "inside the scaled sprite");
+    expectNear(at(9, 9), 0, 0, 0, 1, "past it");
+}
