@@ -1,7 +1,11 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 #include <functional>
 #include <sstream>
 
@@ -116,6 +120,22 @@ void ScriptRunner::tapAt(const Vec2& p) {
     steps_.push_back([p] { sendTouch(EventDispatcher::TouchPhase::Ended, p); });
 }
 
+void ScriptRunner::pairWhenInPlay(int framesLeft) {
+    // a board still dealing or shuffling is waited for (up to framesLeft frames), as a player would
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    const bool dealing = game && game->board && game->board->getStep() != 2 && !game->curPopup;
+    if (dealing && framesLeft > 0) {
+        steps_.push_front([this, framesLeft] { pairWhenInPlay(framesLeft - 1); });
+        return;
+    }
+    Vec2 a, b;
+    if (!probe::freePair(a, b)) return;
+    steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Ended, b); });
+    steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Began, b); });
+    steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Ended, a); });
+    steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Began, a); });
+}
+
 void ScriptRunner::run(const Command& c) {
     eng::Director* director = eng::Director::getInstance();
     const std::string& v = c.verb;
@@ -141,11 +161,7 @@ void ScriptRunner::run(const Command& c) {
             dispatcher()->queueKey(code, false);
         });
     } else if (v == "pair") {
-        Vec2 a, b;
-        if (probe::freePair(a, b)) {
-            tapAt(a);
-            tapAt(b);
-        }
+        pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
     } else if (v == "shot") {
         eng::Renderer* renderer = director->getRenderer();
         if (!renderer || !renderer->saveScreenshot(c.arg))
@@ -278,37 +294,169 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
     return false;
 }
 
-// How much taking a tile opens up: tiles stacked high and tiles with neighbours still beside them
-// first, which keeps a greedy player out of most dead ends.
-int pairWorth(const Card* c) {
-    int beside = 0;
-    for (const Card* n : c->leftCards) beside += n->state == 2;
-    for (const Card* n : c->rightCards) beside += n->state == 2;
-    return 8 * c->z + beside + static_cast<int>(c->underCards.size());
+// A clearing plan for the board as it stands: a depth-first search over the free pairs, best
+// looking first (tiles stacked high and tiles with neighbours beside them), with the dead ends it
+// has met remembered and a bound on its work. The plan is kept and followed while the board goes
+// the way it said; an undo, a shuffle or a player's own match makes a new one.
+class ClearingPlan {
+public:
+    // The next pair to take, or false when the search found no way (then any free pair will do).
+    bool next(const eng::Vector<Card>& cards, Card*& a, Card*& b);
+
+private:
+    static constexpr size_t kMaxTiles = 512;
+    static constexpr int kKinds = 64;   // kinds are 0 to 42 (flowers and seasons one kind each)
+    using Mask = std::bitset<kMaxTiles>;
+    struct Tile {
+        int type = -1, worth = 0;
+        std::vector<int> left, right, top;
+    };
+    bool build(const eng::Vector<Card>& cards);
+    bool isFree(int i, const Mask& gone) const;
+    bool search(Mask& gone, int left);
+    std::vector<Tile> tiles_;
+    std::vector<Card*> order_;
+    std::unordered_set<Mask> deadEnds_;
+    std::vector<std::pair<int, int>> path_, best_;
+    long budget_ = 0;
+    std::vector<std::pair<Card*, Card*>> plan_;
+    size_t step_ = 0;
+    size_t planTiles_ = 0;
+    size_t failedAt_ = 0;   // tiles on the board when the last search gave up, 0 after a success
+};
+
+bool ClearingPlan::isFree(int i, const Mask& gone) const {
+    const Tile& t = tiles_[i];
+    for (int j : t.top)
+        if (!gone[j]) return false;
+    bool leftFree = true, rightFree = true;
+    for (int j : t.left) leftFree = leftFree && gone[j];
+    for (int j : t.right) rightFree = rightFree && gone[j];
+    return leftFree || rightFree;
 }
+
+bool ClearingPlan::search(Mask& gone, int left) {
+    if (left == 0) return true;
+    if (--budget_ < 0 || deadEnds_.count(gone)) return false;
+    std::vector<int> free;
+    for (int i = 0; i < static_cast<int>(tiles_.size()); ++i)
+        if (!gone[i] && isFree(i, gone)) free.push_back(i);
+    // A kind whose every remaining tile is free can be taken without a choice: nothing else
+    // wants those tiles, and taking them only frees others.
+    int remaining[kKinds] = {}, freeOfKind[kKinds] = {};
+    for (int i = 0; i < static_cast<int>(tiles_.size()); ++i)
+        if (!gone[i]) ++remaining[tiles_[i].type];
+    for (int i : free) ++freeOfKind[tiles_[i].type];
+    for (size_t x = 0; x < free.size(); ++x) {
+        const int kind = tiles_[free[x]].type;
+        if (freeOfKind[kind] != remaining[kind] || freeOfKind[kind] % 2) continue;
+        for (size_t y = x + 1; y < free.size(); ++y) {
+            if (tiles_[free[y]].type != kind) continue;
+            gone[free[x]] = gone[free[y]] = true;
+            path_.push_back({free[x], free[y]});
+            if (search(gone, left - 2)) return true;
+            path_.pop_back();
+            gone[free[x]] = gone[free[y]] = false;
+            deadEnds_.insert(gone);
+            return false;
+        }
+    }
+    std::vector<std::pair<int, std::pair<int, int>>> moves;
+    for (size_t x = 0; x < free.size(); ++x)
+        for (size_t y = x + 1; y < free.size(); ++y)
+            if (tiles_[free[x]].type == tiles_[free[y]].type)
+                moves.push_back({tiles_[free[x]].worth + tiles_[free[y]].worth, {free[x], free[y]}});
+    std::stable_sort(moves.begin(), moves.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
+    for (const auto& m : moves) {
+        gone[m.second.first] = gone[m.second.second] = true;
+        path_.push_back(m.second);
+        if (search(gone, left - 2)) return true;
+        path_.pop_back();
+        gone[m.second.first] = gone[m.second.second] = false;
+        if (budget_ < 0) return false;
+    }
+    deadEnds_.insert(gone);
+    return false;
+}
+
+bool ClearingPlan::build(const eng::Vector<Card>& cards) {
+    plan_.clear();
+    step_ = 0;
+    planTiles_ = cards.size();
+    if (cards.size() > kMaxTiles) return false;
+    order_.assign(cards.begin(), cards.end());
+    std::unordered_map<const Card*, int> index;
+    for (size_t i = 0; i < order_.size(); ++i) index[order_[i]] = static_cast<int>(i);
+    tiles_.assign(order_.size(), Tile{});
+    auto indices = [&index](const eng::Vector<Card>& list, std::vector<int>& out) {
+        for (const Card* c : list)
+            if (auto it = index.find(c); it != index.end()) out.push_back(it->second);
+    };
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Card* c = order_[i];
+        Tile& t = tiles_[i];
+        if (c->type < 0 || c->type >= kKinds) return false;
+        t.type = c->type;
+        indices(c->leftCards, t.left);
+        indices(c->rightCards, t.right);
+        indices(c->topCards, t.top);
+        t.worth = 8 * c->z + static_cast<int>(t.left.size() + t.right.size()) + static_cast<int>(c->underCards.size());
+    }
+    deadEnds_.clear();
+    path_.clear();
+    budget_ = 30000;
+    Mask gone;
+    const bool found = search(gone, static_cast<int>(order_.size()));
+    for (const auto& [x, y] : path_) plan_.push_back({order_[x], order_[y]});
+    deadEnds_.clear();
+    return found;
+}
+
+bool ClearingPlan::next(const eng::Vector<Card>& cards, Card*& a, Card*& b) {
+    // where the board stands on the plan: every pair taken since it was made is one step
+    auto onPlan = [&] {
+        if (cards.size() > planTiles_ || (planTiles_ - cards.size()) % 2) return false;
+        step_ = (planTiles_ - cards.size()) / 2;
+        if (step_ >= plan_.size()) return false;
+        Card* x = plan_[step_].first;
+        Card* y = plan_[step_].second;
+        return cards.contains(x) && cards.contains(y) && x->bChoice() && y->bChoice();
+    };
+    if (!onPlan()) {
+        // a search that found no way is not repeated for the next few moves: it is the costly kind
+        if (failedAt_ && cards.size() + 6 >= failedAt_ && cards.size() <= failedAt_) return false;
+        failedAt_ = 0;
+        if (!build(cards)) {
+            failedAt_ = cards.size();
+            return false;
+        }
+        if (!onPlan()) return false;
+    }
+    a = plan_[step_].first;
+    b = plan_[step_].second;
+    return true;
+}
+
 }  // namespace
 
 bool freePair(Vec2& first, Vec2& second) {
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
     if (!game || !game->board || game->curPopup) return false;
     const auto& cards = game->board->cards;
-    int best = -1;
+    static ClearingPlan plan;
+    Card* a = nullptr;
+    Card* b = nullptr;
+    if (plan.next(cards, a, b) && reachablePoint(game, a, first) && reachablePoint(game, b, second)) return true;
+    // no way to clear the board from here (or the planned tiles are out of reach): any free pair
     for (size_t i = 0; i < cards.size(); ++i) {
-        Card* a = cards.at(i);
-        Vec2 pa;
-        if (!a->bChoice() || !reachablePoint(game, a, pa)) continue;
+        a = cards.at(i);
+        if (!a->bChoice() || !reachablePoint(game, a, first)) continue;
         for (size_t j = i + 1; j < cards.size(); ++j) {
-            Card* b = cards.at(j);
-            Vec2 pb;
-            if (!b->bChoice() || b->type != a->type) continue;
-            const int worth = pairWorth(a) + pairWorth(b);
-            if (worth <= best || !reachablePoint(game, b, pb)) continue;
-            best = worth;
-            first = pa;
-            second = pb;
+            b = cards.at(j);
+            if (b->bChoice() && b->type == a->type && reachablePoint(game, b, second)) return true;
         }
     }
-    return best >= 0;
+    return false;
 }
 
 std::string dumpState() {

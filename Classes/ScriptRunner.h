@@ -11,7 +11,8 @@
 //   back                the back key
 //   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down, escape, backspace
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
-//                       each where no button or other tile covers it); nothing when none is free
+//                       each where no button or other tile covers it); a board still dealing or
+//                       shuffling is waited for, up to 10 s; nothing when no pair is free
 //   shot FILE.png       a screenshot (GL backends only)
 //   background          the application goes to the background (drawing and music stop)
 //   foreground          and comes back
@@ -51,6 +52,7 @@ private:
     };
     void run(const Command& c);           // false when the command keeps the rest for later frames
     void tapAt(const eng::Vec2& p);
+    void pairWhenInPlay(int framesLeft);
 
     std::vector<Command> commands_;
     std::string name_;

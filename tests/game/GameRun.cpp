@@ -30,7 +30,10 @@ GameSandbox::GameSandbox() {
     std::string tmpl = (fs::temp_directory_path() / "mahjong-game-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     dir_ = tmpl;
+    root_ = resRoot();
 }
+
+GameSandbox::GameSandbox(SmallBoards) : GameSandbox() { root_ = GAME_TEST_DATA; }
 
 GameSandbox::~GameSandbox() {
     std::error_code ec;
@@ -41,6 +44,7 @@ std::string GameSandbox::resRoot() {
     if (const char* forced = std::getenv("MAHJONG_GAME_TEST_RES")) {
         if (std::string(forced) == "placeholder") return GAME_TEST_DATA;
         if (std::string(forced) == "real") return MAHJONG_SOURCE_DIR;
+        if (forced[0] == '/') return forced;   // a folder holding a res/ of its own
     }
     const fs::path real = fs::path(MAHJONG_SOURCE_DIR) / "res";
     for (const char* f : {"csb/main.csb", "csb/popupResult.csb", "csb/world.csb", "map/0_0.map", "map/0_71.map"})
@@ -55,7 +59,7 @@ GameRun GameSandbox::play(const std::string& script, const std::vector<std::stri
     const std::string outPath = dir_ + "/out" + std::to_string(n) + ".txt";
     const std::string errPath = dir_ + "/err" + std::to_string(n) + ".txt";
     std::ofstream(scriptPath) << script;
-    std::string cmd = "MAHJONG_RES_ROOT=" + shellQuote(resRoot());
+    std::string cmd = "MAHJONG_RES_ROOT=" + shellQuote(root_);
     for (const auto& [k, v] : env) cmd += " " + k + "=" + shellQuote(v);
     cmd += " " + shellQuote(MAHJONG_BIN) + " --headless --data-dir " + shellQuote(dir_) + " --seed 7 --script " +
            shellQuote(scriptPath);
@@ -102,6 +106,7 @@ std::string toPlay(int round, int stage) {
     return toStage(round) + "tapnode stage" + std::to_string(stage) + "/stage\nwait 0.5\nwait 3\n";
 }
 std::string clearBoard() {
+    // enough pairs for the largest board; each waits out a shuffle the board makes when stuck
     std::string s;
     for (int i = 0; i < 110; ++i) s += "pair\nwait 0.05\n";
     return s + "wait 1.5\n";

@@ -18,6 +18,10 @@ struct GameRun {
 class GameSandbox {
 public:
     GameSandbox();
+    // Runs on the small placeholder boards whatever data is there: for tests whose expectations
+    // depend on the board's size (a pair gives 2 s, so a big board wins back what hints cost).
+    struct SmallBoards {};
+    explicit GameSandbox(SmallBoards);
     ~GameSandbox();
     GameSandbox(const GameSandbox&) = delete;
     GameSandbox& operator=(const GameSandbox&) = delete;
@@ -30,10 +34,13 @@ public:
     std::string readFile(const std::string& name) const;   // a file of the data folder, "" when missing
     bool exists(const std::string& name) const;
     const std::string& dir() const { return dir_; }
-    static std::string resRoot();        // the real res/ when it is complete, else the placeholders
+    // The real res/ when it is complete, else the placeholders; MAHJONG_GAME_TEST_RES chooses
+    // ("real", "placeholder", or an absolute folder that holds a res/).
+    static std::string resRoot();
 
 private:
     std::string dir_;
+    std::string root_;   // the res root of this sandbox's runs
     int runs_ = 0;
 };
 

@@ -220,7 +220,7 @@ TEST(Play, WhatAClearRecordsDependsOnTheStarsAndTheStateBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hints << " hints, state before " << int(c.before));
-        GameSandbox box;
+        GameSandbox box{GameSandbox::SmallBoards{}};
         std::string a0(72, '\x01');
         a0[0] = c.before;
         box.writeSettings({{"a", "0"}, {"A0", a0}, {"b", "0"}, {"B1", 10}});
