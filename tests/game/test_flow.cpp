@@ -206,3 +206,36 @@ TEST(Flow, BackgroundStopsTheGameAndTheMusicUntilItReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, RoundPanelsCountClearedStagesAndStars) {
+    GameSandbox box;
+    std::string a0(72, '\x06');   // every stage of round 1 cleared with three stars
+    std::string a1(72, '\x01');
+    a1[0] = '\x05', a1[1] = '\x03', a1[2] = '\x02';   // round 2: two cleared (2 and 0 stars), the next open
+    box.writeSettings({{"a", "0"}, {"A0", a0}, {"A1", a1}});
+    const std::string s = steps::toWorld() + "node sprRound0/txtNum\nnode sprRound0/txtStar\n" +
+                          "node sprRound1/txtNum\nnode sprRound1/txtStar\nnode sprRound2/txtNum\n" +
+                          "tapnode sprRound0/round\nwait 0.5\ndump\nback\nwait 0.5\n" +
+                          "tapnode sprRound1/round\nwait 0.5\ndump\n" +
+                          // a locked stage cannot be chosen; the open one can
+                          "tapnode stage3/stage\nwait 0.5\ndump\ntapnode stage2/stage\nwait 0.5\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 9u) << run.err;
+    EXPECT_EQ(run.lines[0]["text"], "Lv 72/72");
+    EXPECT_EQ(run.lines[1]["text"], "216/216");
+    EXPECT_EQ(run.lines[2]["text"], "Lv 2/72");
+    EXPECT_EQ(run.lines[3]["text"], "2/216");
+    EXPECT_EQ(run.lines[4]["text"], "Lv 0/72");
+    EXPECT_EQ(run.lines[5]["stage"], 72);   // all cleared: the last page
+    EXPECT_EQ(run.lines[5]["page"], 2);
+    EXPECT_EQ(run.lines[6]["stage"], 2);    // the stage after the last cleared one
+    EXPECT_EQ(run.lines[6]["page"], 0);
+    EXPECT_EQ(run.lines[7]["scene"], 4);
+    EXPECT_EQ(run.lines[8]["scene"], 5);
+    EXPECT_EQ(run.lines[8]["round"], 1);
+    EXPECT_EQ(run.lines[8]["stage"], 2);
+}
+
+}  // namespace
