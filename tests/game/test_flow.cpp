@@ -239,3 +239,24 @@ TEST(Flow, RoundPanelsCountClearedStagesAndStars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, AButtonsBorderIsInsideIt) {
+    GameSandbox box;
+    GameRun probe = box.play(steps::toTitle() + "node btnStart\n");
+    ASSERT_EQ(probe.lines.size(), 1u) << probe.err;
+    const auto& b = probe.last();
+    const double left = b["centreX"].get<double>() - b["width"].get<double>() / 2;
+    const double y = b["centreY"].get<double>();
+    struct Case { double x; int scene; };
+    for (const Case& c : {Case{left - 1, 2}, Case{left, 3}}) {
+        SCOPED_TRACE(c.x);
+        GameSandbox run;
+        GameRun r = run.play(steps::toTitle() + "tap " + std::to_string(c.x) + " " + std::to_string(y) + "\nwait 0.5\ndump\n");
+        ASSERT_EQ(r.lines.size(), 1u) << r.err;
+        EXPECT_EQ(r.last()["scene"], c.scene);
+    }
+}
+
+}  // namespace
