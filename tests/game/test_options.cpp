@@ -130,6 +130,7 @@ TEST(Review, AnswersAndTheBackKey) {
         EXPECT_EQ(run.lines[1]["popup"], 0);
         EXPECT_EQ(run.lines[1]["reviewCounter"], c.counter);
         EXPECT_EQ(run.lines[1]["reviewDone"], c.done);
+        EXPECT_EQ(run.lines[1]["url"] != "", c.openedStore);
         EXPECT_EQ(run.lines[2]["popup"], c.counter > 4 ? 5 : 0);   // offered again only when dismissed
         auto settings = box.settings();
         EXPECT_EQ(settings["F2"], c.counter);
