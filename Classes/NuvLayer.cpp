@@ -297,6 +297,9 @@ std::vector<NuvLayer::Focusable> NuvLayer::focusables() const {
     std::vector<Focusable> out;
     const float visibleH = eng::Director::getInstance()->getVisibleSize().height;
     const float offset = GameData::getInstance()->screenOffset;
+    // boxes in the coordinates the handlers take: a popup's own (it sits at this layer's origin),
+    // else this layer's
+    const eng::Node* space = curPopup ? static_cast<const eng::Node*>(curPopup) : this;
     std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
         for (eng::Node* c : n->getChildren()) {
             if (!c->isVisible()) continue;
@@ -306,7 +309,7 @@ std::vector<NuvLayer::Focusable> NuvLayer::focusables() const {
             if (startsWith(name, "sprRound")) area = c->getChildByName("round");
             else if (startsWith(name, "stage") && name.size() > 5) area = c->getChildByName("stage");
             eng::Rect box;
-            if ((button && boxOf(c, this, box)) || (area && boxOf(area, this, box))) {
+            if ((button && boxOf(c, space, box)) || (area && boxOf(area, space, box))) {
                 // only what is on screen: the page shown, inside the visible band
                 const float midX = box.origin.x + box.size.width / 2, midY = box.origin.y + box.size.height / 2 + offset;
                 if (midX > 0 && midX < 1024 && midY > 0 && midY < visibleH) out.push_back({c, box});
@@ -360,6 +363,8 @@ void NuvLayer::moveFocus(int dx, int dy) {
 }
 
 void NuvLayer::pressFocus() {
+    // Enter with nothing focused shows the focus first; only a focused button is pressed
+    if (!focusNode_) return moveFocus(0, -1);
     for (const Focusable& f : focusables()) {
         if (f.node != focusNode_) continue;
         const Vec2 centre{f.box.origin.x + f.box.size.width / 2, f.box.origin.y + f.box.size.height / 2};

@@ -176,10 +176,23 @@ TEST(Play, KeyboardDuringPlay) {
 
 TEST(Play, EnterPressesTheFocusedMenuButton) {
     GameSandbox box;
-    GameRun run = box.play(steps::toTitle() + "key down\ndump\nkey enter\nwait 0.5\ndump\n");
-    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    GameRun run = box.play(steps::toTitle() + "key enter\nwait 0.5\ndump\nkey enter\nwait 0.5\ndump\n" +
+                           "back\nwait 0.3\nkey down\ndump\nkey enter\nwait 0.5\ndump\n");
+    ASSERT_GE(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[0]["scene"], 2);   // the first Enter only shows where the focus is
     EXPECT_EQ(run.lines[0]["focus"], "btnStart");
     EXPECT_EQ(run.lines[1]["scene"], 3);
+    EXPECT_EQ(run.lines[2]["popup"], 1);   // a popup's buttons take the focus
+    const std::string focus = run.lines[2]["focus"];
+    EXPECT_TRUE(focus == "btnYes" || focus == "btnNo") << focus;
+    // Enter presses it: No closes the popup, Yes ends the program
+    if (focus == "btnNo") {
+        ASSERT_EQ(run.lines.size(), 4u);
+        EXPECT_EQ(run.lines[3]["popup"], 0);
+    } else {
+        EXPECT_EQ(run.lines.size(), 3u);
+        EXPECT_EQ(run.exitCode, 0);
+    }
 }
 
 TEST(Play, LastStageOfTheRoundLeadsToRoundSelection) {
