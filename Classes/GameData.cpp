@@ -11,8 +11,8 @@
 
 namespace {
 
-bool seedGiven = false;
-long givenSeed = 0;
+// The generator is seeded once per process: by the first store made, or earlier by setSeed.
+bool generatorSeeded = false;
 
 std::string key(const char* format, int a) {
     char buf[32];
@@ -34,8 +34,7 @@ GameData* GameData::getInstance() {
 }
 
 void GameData::setSeed(long seed) {
-    seedGiven = true;
-    givenSeed = seed;
+    generatorSeeded = true;
     srand48(seed);
 }
 
@@ -55,7 +54,10 @@ int GameData::languageSlot(const std::string& tag) {
 
 GameData::GameData() {
     store = eng::UserDefault::getInstance();
-    srand48(seedGiven ? givenSeed : static_cast<long>(std::time(nullptr)));
+    if (!generatorSeeded) {
+        generatorSeeded = true;
+        srand48(static_cast<long>(std::time(nullptr)));
+    }
 
     screenSize = eng::Director::getInstance()->getVisibleSize();
     // Tools and tests run without a window: they see the 4:3 design screen.

@@ -16,13 +16,14 @@ public:
     static constexpr int kStages = 72;
 
     static GameData* getInstance();
-    // The seed for the random generator: used instead of the clock when given before the first
-    // getInstance, and applied at once when the store already exists.
+    // Seeds the random generator now (srand48). Given before the first store is made, it stands in
+    // for the clock; a store made later does not seed again.
     static void setSeed(long seed);
     // Maps a device language tag to a language slot 0..11.
     static int languageSlot(const std::string& tag);
 
-    // A store read from the engine's settings store as it stands now (tests make their own).
+    // A store read from the engine's settings store as it stands now (tests make their own). Only
+    // the first store made in a process seeds the generator.
     GameData();
 
     std::string getBestTime(int round, int stage);

@@ -165,7 +165,8 @@ void GamePlay::createBoardNode() {
 void GamePlay::loadMap(const char* name) {
     const eng::Data data = eng::FileUtils::getInstance()->getDataFromFile(name);
     if (data.isNull() || data.getSize() == 0) {
-        eng::log("LoadMap Open file error. (%s: %s)", name, data.isNull() ? "missing or unreadable" : "empty");
+        eng::log("LoadMap Open file error.");
+        eng::log("%s: %s", name, data.isNull() ? "missing or unreadable" : "empty");
         return;
     }
     buildBoard(data.getBytes(), data.getSize(), name);
@@ -237,8 +238,12 @@ void GamePlay::changeTile(int set) {
     tileSet = set;
     readTile();
     for (Card* card : cards) card->setCard(tileSet, card->type, card->idx);
-    // matched tiles too, or an undo would bring back a face of the old set
-    for (Card* card : outCards) card->setCard(tileSet, card->type, card->idx);
+    // matched tiles too, or an undo would bring back a face of the old set; the new face must not
+    // show a tile still flying out (its fading face went with the old one)
+    for (Card* card : outCards) {
+        card->setCard(tileSet, card->type, card->idx);
+        card->cardVisibleFalse();
+    }
     setCardColor();
 }
 

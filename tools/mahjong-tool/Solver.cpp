@@ -4,30 +4,35 @@
 #include <cstring>
 #include <map>
 
+namespace {
+// the restart from which every open pairing is tried by loose play (see stuck)
+constexpr int kProbeFromAttempt = 3;
+}  // namespace
+
 // Sets of present tiles already known to be stuck. Open addressing on the set's Zobrist hash; each
 // entry keeps the whole bit set, so two sets with one hash are still told apart.
 struct Solver::Memo {
-    explicit Memo(size_t words) : words(words) { resize(1 << 12); }
+    explicit Memo(size_t words) : words(words) { resize(1 << 10); }
 
-    bool contains(const uint64_t* key, uint64_t hash) const {
+    bool contains(const Word* key, uint64_t hash) const {
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             if (!used[i]) return false;
-            if (hashes[i] == hash && std::memcmp(&keys[i * words], key, words * sizeof(uint64_t)) == 0) return true;
+            if (hashes[i] == hash && std::memcmp(&keys[i * words], key, words * sizeof(Word)) == 0) return true;
         }
     }
 
-    void insert(const uint64_t* key, uint64_t hash) {
+    void insert(const Word* key, uint64_t hash) {
         if ((count + 1) * 2 > used.size()) grow();
         place(key, hash);
         ++count;
     }
 
-    void place(const uint64_t* key, uint64_t hash) {
+    void place(const Word* key, uint64_t hash) {
         size_t i = hash & mask;
         while (used[i]) i = (i + 1) & mask;
         used[i] = 1;
         hashes[i] = hash;
-        std::memcpy(&keys[i * words], key, words * sizeof(uint64_t));
+        std::memcpy(&keys[i * words], key, words * sizeof(Word));
     }
 
     void resize(size_t capacity) {
@@ -39,7 +44,8 @@ struct Solver::Memo {
 
     void grow() {
         std::vector<uint8_t> oldUsed;
-        std::vector<uint64_t> oldHashes, oldKeys;
+        std::vector<uint64_t> oldHashes;
+        std::vector<Word> oldKeys;
         oldUsed.swap(used);
         oldHashes.swap(hashes);
         oldKeys.swap(keys);
@@ -53,26 +59,52 @@ struct Solver::Memo {
     size_t count = 0;
     std::vector<uint8_t> used;
     std::vector<uint64_t> hashes;
-    std::vector<uint64_t> keys;
+    std::vector<Word> keys;
+};
+
+// The per-level scratch and the kind offsets; kept out of the header so its users see only what
+// they call.
+struct Solver::Scratch {
+    // scratch of one level of the search, kept between calls so the search allocates nothing
+    struct Level {
+        std::vector<int> freeTiles;   // free tiles grouped by kind: kind k from kindStart[k]
+        std::vector<int> freeCount;
+        struct Move {
+            int a, b, weight;
+        };
+        std::vector<Move> moves;
+    };
+    std::vector<int> kindStart;
+    std::vector<Level> levels;
+    // what the greedy steps of each level did, undone in reverse: a tile index for a tile taken,
+    // or -(kind + 1) followed by the partner of the kind's lowest tile for a pairing given up
+    std::vector<int> undo;
+    std::vector<uint8_t> ways;    // stuck(): per kind of four, the pairings still possible (bits 1..3)
+    std::vector<int> kindTiles;   // stuck(): the present tiles of one kind
+    std::vector<int> pairOf;      // stuck(): tile -> its partner in a forced pair, or -1
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> simCovers, simLefts, simRights, work;
+    std::vector<uint8_t> gone;
 };
 
 Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
-    const int n = static_cast<int>(tiles_.size());
+    n_ = static_cast<int>(tiles_.size());
+    words_ = (n_ + 63) / 64;
     std::map<int, int> dense;
-    kindOf_.resize(n);
-    for (int i = 0; i < n; ++i) {
+    kindOf_.resize(n_);
+    for (int i = 0; i < n_; ++i) {
         auto it = dense.emplace(tiles_[i].type, static_cast<int>(dense.size())).first;
         kindOf_[i] = it->second;
     }
     kinds_ = static_cast<int>(dense.size());
     tilesOfKind_.assign(kinds_, {});
-    for (int i = 0; i < n; ++i) tilesOfKind_[kindOf_[i]].push_back(i);
+    for (int i = 0; i < n_; ++i) tilesOfKind_[kindOf_[i]].push_back(i);
 
-    coversOf_.assign(n, {});
-    leftOf_.assign(n, {});
-    rightOf_.assign(n, {});
-    for (int t = 0; t < n; ++t) {
-        for (int p = 0; p < n; ++p) {
+    coversOf_.assign(n_, {});
+    leftOf_.assign(n_, {});
+    rightOf_.assign(n_, {});
+    for (int t = 0; t < n_; ++t) {
+        for (int p = 0; p < n_; ++p) {
             if (p == t) continue;
             const int dx = tiles_[p].x - tiles_[t].x, dy = tiles_[p].y - tiles_[t].y, dz = tiles_[p].z - tiles_[t].z;
             if (dy < -1 || dy > 1) continue;
@@ -81,52 +113,100 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
             else if (dz == 1 && dx >= -1 && dx <= 1) coversOf_[p].push_back(t);
         }
     }
+    byLayer_.resize(n_);
+    for (int i = 0; i < n_; ++i) byLayer_[i] = i;
+    std::stable_sort(byLayer_.begin(), byLayer_.end(), [this](int a, int b) { return tiles_[a].z < tiles_[b].z; });
+
     uint64_t s = 0x9E3779B97F4A7C15ull;
-    zobrist_.resize(n);
-    for (auto& z : zobrist_) {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        z = s;
+    zobrist_.resize(n_);
+    zobristMark_.resize(n_);
+    for (auto* table : {&zobrist_, &zobristMark_}) {
+        for (auto& z : *table) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            z = s;
+        }
     }
 }
 
+Solver::~Solver() = default;
+
 void Solver::take(int t) {
-    present_[t] = 0;
-    bits_[t >> 6] &= ~(1ull << (t & 63));
+    bits_[t >> 6] &= ~(Word{1} << (t & 63));
     hash_ ^= zobrist_[t];
     --remaining_;
+    --remainingOfKind_[kindOf_[t]];
     for (int u : coversOf_[t]) --covers_[u];
     for (int u : leftOf_[t]) --lefts_[u];
     for (int u : rightOf_[t]) --rights_[u];
 }
 
 void Solver::putBack(int t) {
-    present_[t] = 1;
-    bits_[t >> 6] |= 1ull << (t & 63);
+    bits_[t >> 6] |= Word{1} << (t & 63);
     hash_ ^= zobrist_[t];
     ++remaining_;
+    ++remainingOfKind_[kindOf_[t]];
     for (int u : coversOf_[t]) ++covers_[u];
     for (int u : leftOf_[t]) ++lefts_[u];
     for (int u : rightOf_[t]) ++rights_[u];
 }
 
+int Solver::lowestOf(int kind) const {
+    for (int t : tilesOfKind_[kind])
+        if (present(t)) return t;
+    return -1;
+}
+
+// Settles the pairing of a kind with four tiles left by the partner of its lowest tile (way 1..3).
+void Solver::settle(int kind, int way) {
+    int v[4], q = 0;
+    for (int t : tilesOfKind_[kind])
+        if (present(t) && q < 4) v[q++] = t;
+    int rest[2], r = 0;
+    for (int i = 1; i < 4; ++i)
+        if (i != way) rest[r++] = v[i];
+    partner_[v[0]] = v[way];
+    partner_[v[way]] = v[0];
+    partner_[rest[0]] = rest[1];
+    partner_[rest[1]] = rest[0];
+    settled_[kind] = 1;
+    const int m = v[way];
+    bits_[words_ + (m >> 6)] |= Word{1} << (m & 63);
+    hash_ ^= zobristMark_[m];
+}
+
+void Solver::unsettle(int kind) {
+    int m = -1;
+    for (int t : tilesOfKind_[kind]) {
+        if (!present(t)) continue;
+        if (m < 0) m = partner_[t];
+        partner_[t] = -1;
+    }
+    settled_[kind] = 0;
+    bits_[words_ + (m >> 6)] &= ~(Word{1} << (m & 63));
+    hash_ ^= zobristMark_[m];
+}
+
 SolveResult Solver::solve(uint64_t nodeLimit) {
-    const int n = static_cast<int>(tiles_.size());
-    present_.assign(n, 1);
-    bits_.assign((n + 63) / 64, 0);
-    for (int t = 0; t < n; ++t) bits_[t >> 6] |= 1ull << (t & 63);
-    covers_.assign(n, 0);
-    lefts_.assign(n, 0);
-    rights_.assign(n, 0);
-    for (int t = 0; t < n; ++t) {
+    bits_.assign(static_cast<size_t>(2 * words_), 0);
+    for (int t = 0; t < n_; ++t) bits_[t >> 6] |= Word{1} << (t & 63);
+    below_.assign(static_cast<size_t>(n_) * words_, 0);
+    covers_.assign(n_, 0);
+    lefts_.assign(n_, 0);
+    rights_.assign(n_, 0);
+    for (int t = 0; t < n_; ++t) {
         for (int u : coversOf_[t]) ++covers_[u];
         for (int u : leftOf_[t]) ++lefts_[u];
         for (int u : rightOf_[t]) ++rights_[u];
     }
+    remainingOfKind_.assign(kinds_, 0);
+    for (int k = 0; k < kinds_; ++k) remainingOfKind_[k] = static_cast<int>(tilesOfKind_[k].size());
+    partner_.assign(n_, -1);
+    settled_.assign(kinds_, 0);
     hash_ = 0;
-    for (int t = 0; t < n; ++t) hash_ ^= zobrist_[t];
-    remaining_ = n;
+    for (int t = 0; t < n_; ++t) hash_ ^= zobrist_[t];
+    remaining_ = n_;
     nodes_ = 0;
     limit_ = nodeLimit;
     aborted_ = false;
@@ -134,84 +214,379 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
 
     SolveResult result;
     // a kind with an odd number of tiles can never be cleared
-    for (const auto& group : tilesOfKind_) {
-        if (group.size() % 2 != 0) {
-            result.solvable = false;
-            return result;
-        }
+    for (const auto& group : tilesOfKind_)
+        if (group.size() % 2 != 0) return result;
+
+    scratch_ = std::make_unique<Scratch>();
+    Scratch& own = *scratch_;
+    own.kindStart.assign(kinds_ + 1, 0);
+    for (int k = 0; k < kinds_; ++k) own.kindStart[k + 1] = own.kindStart[k] + static_cast<int>(tilesOfKind_[k].size());
+    // every level but the last plays at least one pair or settles one kind
+    own.levels.resize(static_cast<size_t>(n_ / 2 + kinds_ + 2));
+    for (Scratch::Level& level : own.levels) {
+        level.freeTiles.resize(n_);
+        level.freeCount.resize(kinds_);
     }
-    Memo memo(bits_.size());
-    result.solvable = search(memo);
+    own.pairOf.assign(n_, -1);
+    own.ways.assign(kinds_, 0);
+    memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_));
+    // A search led astray by one early choice can spend very long below it while another order finds
+    // a clearing at once. So the search restarts with a growing budget and its choices reshuffled;
+    // the boards proven stuck stay in the memo, so no restart repeats that work. The last run has
+    // whatever budget is left.
+    uint64_t budget = 256;
+    for (attempt_ = 0;; ++attempt_) {
+        const uint64_t spent = nodes_;
+        const bool last = spent + budget >= nodeLimit;
+        limit_ = last ? nodeLimit : spent + budget;
+        aborted_ = false;
+        rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
+        result.solvable = search(0);
+        if (result.solvable || !aborted_ || last) break;
+        budget *= 2;
+    }
+    memo_.reset();
+    scratch_.reset();
     result.decided = !aborted_;
     result.nodes = nodes_;
     if (result.solvable) result.moves = path_;
     return result;
 }
 
-bool Solver::search(Memo& memo) {
+bool Solver::search(int depth) {
+    Scratch& sc = *scratch_;
+    Scratch::Level& level = sc.levels[static_cast<size_t>(depth)];
+    const size_t pathMark = path_.size();
+    const size_t undoMark = sc.undo.size();
+    int* freeTiles = level.freeTiles.data();
+    int* freeCount = level.freeCount.data();
+    const int* kindStart = sc.kindStart.data();
+
+    auto takePair = [&](int a, int b) {
+        take(a);
+        take(b);
+        sc.undo.push_back(a);
+        sc.undo.push_back(b);
+        path_.emplace_back(a, b);
+    };
+    auto giveUp = [&](int k) {
+        sc.undo.push_back(-(k + 1));
+        sc.undo.push_back(partner_[lowestOf(k)]);
+        unsettle(k);
+    };
+    auto undoAll = [&] {
+        while (sc.undo.size() > undoMark) {
+            const int op = sc.undo.back();
+            sc.undo.pop_back();
+            if (sc.undo.size() > undoMark && sc.undo.back() < 0) {
+                // a pairing given up: put it back as it was
+                const int k = -sc.undo.back() - 1;
+                sc.undo.pop_back();
+                int q = 0, way = 0;
+                for (int t : tilesOfKind_[k]) {
+                    if (!present(t)) continue;
+                    if (t == op) way = q;
+                    ++q;
+                }
+                settle(k, way);
+            } else {
+                putBack(op);
+            }
+        }
+        path_.resize(pathMark);
+    };
+
+    // Greedy steps, as long as one applies: a kind whose remaining tiles are all free goes at once,
+    // and so does a settled pair whose two tiles are free.
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::fill(freeCount, freeCount + kinds_, 0);
+        for (int w = 0; w < words_; ++w) {
+            for (Word b = bits_[w]; b; b &= b - 1) {
+                const int t = w * 64 + __builtin_ctzll(b);
+                if (!isFree(t)) continue;
+                const int k = kindOf_[t];
+                freeTiles[kindStart[k] + freeCount[k]++] = t;
+            }
+        }
+        for (int k = 0; k < kinds_; ++k) {
+            const int count = freeCount[k];
+            if (count < 2) continue;
+            const int* f = freeTiles + kindStart[k];
+            if (count == remainingOfKind_[k]) {
+                if (settled_[k]) giveUp(k);
+                for (int i = 0; i + 1 < count; i += 2) takePair(f[i], f[i + 1]);
+                changed = true;
+            } else if (settled_[k]) {
+                for (int i = 0; i < count; ++i) {
+                    const int a = f[i], b = partner_[a];
+                    if (b > a && isFree(b)) {
+                        giveUp(k);
+                        takePair(a, b);
+                        changed = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
     if (remaining_ == 0) return true;
+
+    auto fail = [&](bool remember) {
+        if (remember) memo_->insert(bits_.data(), hash_);
+        undoAll();
+        return false;
+    };
     if (++nodes_ > limit_) {
         aborted_ = true;
-        return false;
+        return fail(false);
     }
-    if (memo.contains(bits_.data(), hash_)) return false;
+    if (memo_->contains(bits_.data(), hash_)) return fail(false);
+    if (stuck()) return fail(true);
 
-    // free tiles of each kind, and how many of the kind are still on the board
-    std::vector<std::vector<int>> freeOf(kinds_);
-    std::vector<int> left(kinds_, 0);
-    const int n = static_cast<int>(tiles_.size());
-    for (int t = 0; t < n; ++t) {
-        if (!present_[t]) continue;
-        ++left[kindOf_[t]];
-        if (isFree(t)) freeOf[kindOf_[t]].push_back(t);
-    }
-
+    // freeCount is current: the last greedy pass changed nothing
+    int best = -1, bestWays = 4, bestFree = 0;
     for (int k = 0; k < kinds_; ++k) {
-        const auto& f = freeOf[k];
-        if (f.empty() || static_cast<int>(f.size()) != left[k]) continue;
-        // the safe reduction: every tile of this kind is free, take them all
-        const size_t mark = path_.size();
-        for (size_t i = 0; i + 1 < f.size(); i += 2) {
-            take(f[i]);
-            take(f[i + 1]);
-            path_.emplace_back(f[i], f[i + 1]);
+        if (remainingOfKind_[k] != 4 || settled_[k]) continue;
+        const int ways = __builtin_popcount(sc.ways[k]);
+        if (ways == 1) {
+            best = k;
+            break;
         }
-        const bool ok = search(memo);
-        for (size_t i = f.size(); i-- > 0;) putBack(f[i]);
-        if (ok) return true;
-        path_.resize(mark);
-        if (!aborted_) memo.insert(bits_.data(), hash_);
-        return false;
+        if (freeCount[k] < 2) continue;
+        if (ways < bestWays || (ways == bestWays && freeCount[k] > bestFree) ||
+            (attempt_ > 0 && ways == bestWays && freeCount[k] == bestFree && (nextRandom() & 1))) {
+            best = k;
+            bestWays = ways;
+            bestFree = freeCount[k];
+        }
+    }
+    if (best >= 0) {
+        // pairings that can be played at once go first
+        int order[3], q = 0;
+        int v[4], c = 0;
+        for (int t : tilesOfKind_[best])
+            if (present(t) && c < 4) v[c++] = t;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int way = 1; way <= 3; ++way) {
+                if (!(sc.ways[best] >> way & 1)) continue;
+                int rest[2], r = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (i != way) rest[r++] = v[i];
+                const bool now = (isFree(v[0]) && isFree(v[way])) || (isFree(rest[0]) && isFree(rest[1]));
+                if (now == (pass == 0)) order[q++] = way;
+            }
+        }
+        if (attempt_ > 0)
+            for (int i = q - 1; i > 0; --i) std::swap(order[i], order[nextRandom() % static_cast<uint64_t>(i + 1)]);
+        for (int i = 0; i < q; ++i) {
+            settle(best, order[i]);
+            if (search(depth + 1)) return true;
+            unsettle(best);
+            if (aborted_) return fail(false);
+        }
+        return fail(true);
     }
 
-    struct Move {
-        int a, b, weight;
+    // Kinds with more than four tiles left: one move at a time, pairs that hold most tiles back first.
+    auto weightOf = [&](int t) {
+        int w = 0;
+        for (int i = 0; i < words_; ++i) w += __builtin_popcountll(below_[static_cast<size_t>(t) * words_ + i]);
+        w *= 2;
+        for (int u : leftOf_[t]) w += present(u);
+        for (int u : rightOf_[t]) w += present(u);
+        return w;
     };
-    std::vector<Move> moves;
+    level.moves.clear();
     for (int k = 0; k < kinds_; ++k) {
-        const auto& f = freeOf[k];
-        for (size_t i = 0; i < f.size(); ++i)
-            for (size_t j = i + 1; j < f.size(); ++j) {
-                const int a = f[i], b = f[j];
-                // tiles that still hold others back go first
-                const int weight = static_cast<int>(coversOf_[a].size() + coversOf_[b].size() + leftOf_[a].size() +
-                                                    leftOf_[b].size() + rightOf_[a].size() + rightOf_[b].size()) +
-                                   2 * (tiles_[a].z + tiles_[b].z);
-                moves.push_back(Move{a, b, weight});
-            }
+        if (remainingOfKind_[k] <= 4) continue;
+        const int* f = freeTiles + kindStart[k];
+        for (int i = 0; i < freeCount[k]; ++i)
+            for (int j = i + 1; j < freeCount[k]; ++j)
+                level.moves.push_back(Scratch::Level::Move{f[i], f[j], weightOf(f[i]) + weightOf(f[j])});
     }
-    std::stable_sort(moves.begin(), moves.end(), [](const Move& l, const Move& r) { return l.weight > r.weight; });
-    for (const Move& m : moves) {
-        take(m.a);
-        take(m.b);
-        path_.emplace_back(m.a, m.b);
-        const bool ok = search(memo);
-        putBack(m.b);
-        putBack(m.a);
-        if (ok) return true;
+    std::stable_sort(level.moves.begin(), level.moves.end(),
+                     [](const Scratch::Level::Move& l, const Scratch::Level::Move& r) { return l.weight > r.weight; });
+    for (const Scratch::Level::Move& mv : level.moves) {
+        take(mv.a);
+        take(mv.b);
+        path_.emplace_back(mv.a, mv.b);
+        if (search(depth + 1)) return true;
         path_.pop_back();
-        if (aborted_) return false;
+        putBack(mv.b);
+        putBack(mv.a);
+        if (aborted_) return fail(false);
     }
-    memo.insert(bits_.data(), hash_);
+    return fail(true);
+}
+
+bool Solver::stuck() {
+    Scratch& sc = *scratch_;
+    // below_: for each present tile, the present tiles it lies on, directly or through others
+    for (int t : byLayer_) {
+        if (!present(t)) continue;
+        Word* b = &below_[static_cast<size_t>(t) * words_];
+        std::fill(b, b + words_, Word{0});
+        for (int u : coversOf_[t]) {
+            if (!present(u)) continue;
+            b[u >> 6] |= Word{1} << (u & 63);
+            const Word* bu = &below_[static_cast<size_t>(u) * words_];
+            for (int w = 0; w < words_; ++w) b[w] |= bu[w];
+        }
+    }
+    auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
+
+    // Each kind must be able to pair off its remaining tiles; where only one way is left (or the
+    // search has settled one), note the pairs.
+    sc.pairs.clear();
+    for (int k = 0; k < kinds_; ++k) {
+        if (remainingOfKind_[k] == 0) continue;
+        sc.kindTiles.clear();
+        for (int t : tilesOfKind_[k])
+            if (present(t)) sc.kindTiles.push_back(t);
+        const int* v = sc.kindTiles.data();
+        const size_t r = sc.kindTiles.size();
+        if (r == 2) {
+            if (!canPair(v[0], v[1])) return true;
+            sc.pairs.emplace_back(v[0], v[1]);
+        } else if (r == 4 && settled_[k]) {
+            // a settled pairing stays possible: tiles only leave
+            sc.pairs.emplace_back(v[0], partner_[v[0]]);
+            for (int i = 1; i < 4; ++i)
+                if (v[i] != partner_[v[0]]) {
+                    sc.pairs.emplace_back(v[i], partner_[v[i]]);
+                    break;
+                }
+        } else if (r == 4) {
+            uint8_t ways = 0;
+            for (int way = 1; way <= 3; ++way) {
+                int rest[2], q = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (i != way) rest[q++] = v[i];
+                if (canPair(v[0], v[way]) && canPair(rest[0], rest[1])) ways |= static_cast<uint8_t>(1 << way);
+            }
+            sc.ways[k] = ways;
+            if (ways == 0) return true;
+            if (__builtin_popcount(ways) == 1) {
+                const int way = __builtin_ctz(ways);
+                sc.pairs.emplace_back(v[0], v[way]);
+                int rest[2], q = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (i != way) rest[q++] = v[i];
+                sc.pairs.emplace_back(rest[0], rest[1]);
+            }
+        } else {
+            for (size_t i = 0; i < r; ++i) {
+                bool partner = false;
+                for (size_t j = 0; j < r && !partner; ++j) partner = j != i && canPair(v[i], v[j]);
+                if (!partner) return true;
+            }
+        }
+    }
+    if (!looseClears()) return true;
+
+    // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
+    // no pairing at all. A kind left with none is stuck; one left with a single way is forced.
+    // It costs a loose play per pairing, so the first, short runs of the search go without it.
+    if (attempt_ < kProbeFromAttempt) return false;
+    for (int k = 0; k < kinds_; ++k) {
+        if (remainingOfKind_[k] != 4 || settled_[k] || __builtin_popcount(sc.ways[k]) < 2) continue;
+        int v[4], c = 0;
+        for (int t : tilesOfKind_[k])
+            if (present(t) && c < 4) v[c++] = t;
+        uint8_t ways = sc.ways[k];
+        for (int way = 1; way <= 3; ++way) {
+            if (!(ways >> way & 1)) continue;
+            int rest[2], q = 0;
+            for (int i = 1; i < 4; ++i)
+                if (i != way) rest[q++] = v[i];
+            sc.pairs.emplace_back(v[0], v[way]);
+            sc.pairs.emplace_back(rest[0], rest[1]);
+            if (!looseClears()) ways = static_cast<uint8_t>(ways & ~(1 << way));
+            sc.pairs.pop_back();
+            sc.pairs.pop_back();
+        }
+        sc.ways[k] = ways;
+        if (ways == 0) return true;
+        if (__builtin_popcount(ways) == 1) {
+            const int way = __builtin_ctz(ways);
+            int rest[2], q = 0;
+            for (int i = 1; i < 4; ++i)
+                if (i != way) rest[q++] = v[i];
+            sc.pairs.emplace_back(v[0], v[way]);
+            sc.pairs.emplace_back(rest[0], rest[1]);
+        }
+    }
     return false;
+}
+
+bool Solver::looseClears() {
+    Scratch& sc = *scratch_;
+    // Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
+    // leaves as soon as it is free and some tile of its kind it could pair with is free too or has
+    // left. Every real clearing is also a loose one (of a pair, the first tile goes while the other
+    // is free, then the other), and loose play only gets easier as tiles leave, so a board that loose
+    // play cannot empty is stuck. It catches forced pairs that wait on each other, through tiles
+    // lying on others as well as through rows, and tiles whose partners all wait on them.
+    for (const auto& pr : sc.pairs) {
+        sc.pairOf[pr.first] = pr.second;
+        sc.pairOf[pr.second] = pr.first;
+    }
+    sc.simCovers = covers_;
+    sc.simLefts = lefts_;
+    sc.simRights = rights_;
+    sc.gone.assign(n_, 1);
+    sc.work.clear();
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) {
+            const int t = w * 64 + __builtin_ctzll(b);
+            sc.gone[t] = 0;
+            sc.work.push_back(t);
+        }
+    int cleared = 0;
+    auto simFree = [&](int t) { return sc.simCovers[t] == 0 && (sc.simLefts[t] == 0 || sc.simRights[t] == 0); };
+    // a tile that became free or left may let the other tiles of its kind go
+    auto wakeKind = [&](int t) {
+        if (sc.pairOf[t] >= 0) return;
+        for (int u : tilesOfKind_[kindOf_[t]])
+            if (u != t && !sc.gone[u]) sc.work.push_back(u);
+    };
+    auto touched = [&](int u) {
+        if (!simFree(u)) return;
+        sc.work.push_back(u);
+        wakeKind(u);
+    };
+    auto leave = [&](int t) {
+        sc.gone[t] = 1;
+        ++cleared;
+        wakeKind(t);
+        for (int u : coversOf_[t])
+            if (--sc.simCovers[u] == 0) touched(u);
+        for (int u : leftOf_[t])
+            if (--sc.simLefts[u] == 0) touched(u);
+        for (int u : rightOf_[t])
+            if (--sc.simRights[u] == 0) touched(u);
+    };
+    auto hasMate = [&](int t) {
+        for (int u : tilesOfKind_[kindOf_[t]]) {
+            if (u == t || !present(u)) continue;
+            if ((sc.gone[u] || simFree(u)) && !above(t, u) && !above(u, t)) return true;
+        }
+        return false;
+    };
+    while (!sc.work.empty()) {
+        const int t = sc.work.back();
+        sc.work.pop_back();
+        if (sc.gone[t] || !simFree(t)) continue;
+        const int p = sc.pairOf[t];
+        if (p >= 0) {
+            if (!simFree(p)) continue;
+            leave(t);
+            leave(p);
+        } else if (hasMate(t)) {
+            leave(t);
+        }
+    }
+    for (const auto& pr : sc.pairs) sc.pairOf[pr.first] = sc.pairOf[pr.second] = -1;
+    return cleared == remaining_;
 }

@@ -3,13 +3,28 @@
 // free pairs of one kind? Free means what the game's tiles mean by it: nothing on top, even by
 // half a tile, and the left or the right side empty.
 //
-// Depth-first search over the sets of tiles still on the board, with two things that make it fast:
-// - memoisation: a set of tiles already shown to be stuck is never searched again (the table keeps
-//   the whole set, not only its hash, so the answer stays exact);
+// The search decides pairings rather than moves. Once it is settled which tile goes with which,
+// taking any settled pair as soon as both of its tiles are free is never wrong (taking tiles only
+// frees others), so a board with every pairing settled is cleared greedily or not at all. The
+// search therefore branches on how the four tiles of one kind pair off (three ways at most) and
+// plays every settled pair the moment it can. What keeps it fast:
 // - the safe reduction: when every tile of a kind still on the board is free, taking them all is
-//   never wrong (taking tiles only frees others, and those tiles can match nothing else), so that
-//   step is made without branching.
+//   never wrong, so that step is made without branching, as often as it applies;
+// - dead-board proofs: a tile that lies on another (through a stack of tiles still present) must
+//   leave strictly before it, so the two can never be a pair; a kind whose remaining tiles cannot be
+//   paired under that rule is stuck. Beyond that the board is played "loosely" (forced pairs
+//   together, every other tile alone once a possible partner is free or gone): loose play is
+//   easier than the game, so a board it cannot empty is stuck. Later runs also try every open
+//   pairing of every kind by loose play and drop the ones that fail;
+// - memoisation: a board already shown to be stuck is never searched again (the table keeps the
+//   whole board, not only its hash, so the answer stays exact);
+// - branch order: a kind with only one way left is settled first, then the kind with the fewest
+//   ways among those with two free tiles;
+// - restarts: short runs with reshuffled choices and a doubling budget, keeping the memo, so that
+//   one bad early choice does not hold the search for long.
+// Kinds with more than four tiles (large maps) are searched move by move.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,35 +35,66 @@ struct SolverTile {
 struct SolveResult {
     bool solvable = false;
     bool decided = true;                    // false when the node limit was reached first
-    uint64_t nodes = 0;                     // states expanded
+    uint64_t nodes = 0;                     // boards searched
     std::vector<std::pair<int, int>> moves; // a clearing order, as indices into the tiles
 };
 
 class Solver {
 public:
     explicit Solver(std::vector<SolverTile> tiles);
-    SolveResult solve(uint64_t nodeLimit = 50'000'000);
+    ~Solver();
+    SolveResult solve(uint64_t nodeLimit = 20'000'000);
 
 private:
     struct Memo;
-    bool search(Memo& memo);
+    struct Scratch;
+    using Word = uint64_t;
+
+    bool search(int depth);
+    bool stuck();
+    bool looseClears();
+    void settle(int kind, int way);
+    void unsettle(int kind);
+    int lowestOf(int kind) const;
     void take(int t);
     void putBack(int t);
     bool isFree(int t) const { return covers_[t] == 0 && (lefts_[t] == 0 || rights_[t] == 0); }
+    bool present(int t) const { return (bits_[t >> 6] >> (t & 63)) & 1; }
+    // true when a lies on b through tiles still present, so a must leave before b
+    bool above(int a, int b) const { return (below_[a * words_ + (b >> 6)] >> (b & 63)) & 1; }
 
+    int n_ = 0;
+    int words_ = 0;
     std::vector<SolverTile> tiles_;
     int kinds_ = 0;
     std::vector<int> kindOf_;                   // tile -> dense kind number
     std::vector<std::vector<int>> tilesOfKind_;
-    // for each tile: the tiles it covers, the tiles it is the left / right neighbour of
+    // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
     std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
+    std::vector<int> byLayer_;                  // tiles from the lowest layer up
     std::vector<int> covers_, lefts_, rights_;  // counts of present blockers
-    std::vector<uint8_t> present_;
-    std::vector<uint64_t> bits_;                // present tiles as a bit set
-    std::vector<uint64_t> zobrist_;
+    std::vector<int> remainingOfKind_;
+    std::vector<int> partner_;                  // settled partner of a tile, or -1
+    std::vector<uint8_t> settled_;              // per kind: its four tiles' pairing is settled
+
+    // The board as the memo sees it: the present tiles as a bit set, then, for every settled kind,
+    // a bit on the partner of its lowest tile (which names the pairing).
+    std::vector<Word> bits_;
+    std::vector<Word> below_;                   // per tile: present tiles it lies on, directly or not
+    std::vector<uint64_t> zobrist_, zobristMark_;
     uint64_t hash_ = 0;
     int remaining_ = 0;
     uint64_t nodes_ = 0, limit_ = 0;
     bool aborted_ = false;
+    int attempt_ = 0;
+    uint64_t rng_ = 0;
+    uint64_t nextRandom() {
+        rng_ ^= rng_ << 13;
+        rng_ ^= rng_ >> 7;
+        rng_ ^= rng_ << 17;
+        return rng_;
+    }
     std::vector<std::pair<int, int>> path_;
+    std::unique_ptr<Memo> memo_;
+    std::unique_ptr<Scratch> scratch_;
 };

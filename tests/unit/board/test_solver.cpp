@@ -1,0 +1,149 @@
+// The exact solver against plain exhaustive search on small random boards, and its clearing orders
+// replayed under the game's own free rule.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+
+#include "GamePlay.h"
+#include "Solver.h"
+
+namespace {
+
+bool isFree(const std::vector<SolverTile>& tiles, const std::vector<char>& present, int t) {
+    bool top = false, left = false, right = false;
+    for (size_t p = 0; p < tiles.size(); ++p) {
+        if (!present[p] || static_cast<int>(p) == t) continue;
+        const int dx = tiles[p].x - tiles[t].x, dy = tiles[p].y - tiles[t].y, dz = tiles[p].z - tiles[t].z;
+        if (dy < -1 || dy > 1) continue;
+        top |= dz == 1 && dx >= -1 && dx <= 1;
+        left |= dz == 0 && dx == -2;
+        right |= dz == 0 && dx == 2;
+    }
+    return !top && (!left || !right);
+}
+
+// Every order of free pairs, with nothing clever but a table of boards already seen.
+bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present, std::set<std::vector<char>>& dead) {
+    bool any = false;
+    for (char p : present) any |= p != 0;
+    if (!any) return true;
+    if (dead.count(present)) return false;
+    const int n = static_cast<int>(tiles.size());
+    for (int a = 0; a < n; ++a) {
+        if (!present[a] || !isFree(tiles, present, a)) continue;
+        for (int b = a + 1; b < n; ++b) {
+            if (!present[b] || tiles[b].type != tiles[a].type || !isFree(tiles, present, b)) continue;
+            present[a] = present[b] = 0;
+            const bool ok = bruteForce(tiles, present, dead);
+            present[a] = present[b] = 1;
+            if (ok) return true;
+        }
+    }
+    dead.insert(present);
+    return false;
+}
+
+// Replays moves under the free rule: every tile once, in pairs of one kind, both free at the time.
+bool replays(const std::vector<SolverTile>& tiles, const std::vector<std::pair<int, int>>& moves) {
+    std::vector<char> present(tiles.size(), 1);
+    for (const auto& [a, b] : moves) {
+        if (a == b || !present[a] || !present[b] || tiles[a].type != tiles[b].type) return false;
+        if (!isFree(tiles, present, a) || !isFree(tiles, present, b)) return false;
+        present[a] = present[b] = 0;
+    }
+    return moves.size() * 2 == tiles.size();
+}
+
+// Random positions on two or three layers, packed enough that tiles block each other, with
+// `perKind` tiles of each kind.
+std::vector<SolverTile> randomBoard(std::mt19937& rng, int count, int perKind) {
+    std::vector<SolverTile> tiles;
+    std::set<std::tuple<int, int, int>> used;
+    std::uniform_int_distribution<int> col(0, 8), rowPick(0, 2), layer(0, 2);
+    while (static_cast<int>(tiles.size()) < count) {
+        const int z = layer(rng);
+        const int x = col(rng) + (z > 0 ? 1 : 0);
+        const int y = 2 * rowPick(rng) + (z == 1 ? (x & 1) : 0);
+        if (!used.insert({x, y, z}).second) continue;
+        // keep it a plausible board: a tile above lies on something
+        tiles.push_back({x, y, z, 0});
+    }
+    std::vector<int> kinds;
+    for (int i = 0; i < count; ++i) kinds.push_back(i / perKind);
+    std::shuffle(kinds.begin(), kinds.end(), rng);
+    for (int i = 0; i < count; ++i) tiles[i].type = kinds[i];
+    return tiles;
+}
+
+}  // namespace
+
+TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
+    std::mt19937 rng(12345);
+    int solvable = 0, unsolvable = 0;
+    const struct {
+        int count, perKind, boards;
+    } sizes[] = {{12, 4, 300}, {16, 4, 300}, {16, 2, 150}, {18, 6, 150}, {20, 4, 150}};
+    for (const auto& size : sizes) {
+        for (int i = 0; i < size.boards; ++i) {
+            const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
+            std::vector<char> present(tiles.size(), 1);
+            std::set<std::vector<char>> dead;
+            const bool expected = bruteForce(tiles, present, dead);
+            Solver solver(tiles);
+            const SolveResult r = solver.solve();
+            ASSERT_TRUE(r.decided);
+            ASSERT_EQ(r.solvable, expected) << size.count << " tiles, " << size.perKind << " a kind, board " << i;
+            if (r.solvable) {
+                EXPECT_TRUE(replays(tiles, r.moves));
+            }
+            (expected ? solvable : unsolvable)++;
+        }
+    }
+    // the boards must exercise both answers
+    EXPECT_GT(solvable, 100);
+    EXPECT_GT(unsolvable, 100);
+}
+
+TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LevelMap map;
+    std::string reason;
+    ASSERT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    std::mt19937 rng(7);
+    int cleared = 0;
+    for (int deal = 0; deal < 6; ++deal) {
+        std::vector<int> kinds;
+        for (int k = 0; k < 36; ++k) kinds.insert(kinds.end(), 4, k);
+        std::shuffle(kinds.begin(), kinds.end(), rng);
+        std::vector<SolverTile> tiles;
+        for (size_t i = 0; i < map.tiles.size(); ++i) tiles.push_back({map.tiles[i].x, map.tiles[i].y, map.tiles[i].z, kinds[i]});
+        Solver solver(tiles);
+        const SolveResult r = solver.solve(2'000);
+        if (!r.solvable) continue;
+        ++cleared;
+        EXPECT_TRUE(replays(tiles, r.moves)) << "deal " << deal;
+    }
+    EXPECT_GE(cleared, 3);
+}
+
+TEST(Solver, OddKindAndStackedPairAreUnsolvable) {
+    // a kind of three can never go
+    Solver odd({{0, 0, 0, 1}, {4, 0, 0, 1}, {8, 0, 0, 1}, {12, 0, 0, 2}});
+    EXPECT_FALSE(odd.solve().solvable);
+    // two of a kind, one on the other
+    Solver stacked({{0, 0, 0, 1}, {0, 0, 1, 1}});
+    const SolveResult r = stacked.solve();
+    EXPECT_FALSE(r.solvable);
+    EXPECT_TRUE(r.decided);
+    // crossed: A lies on B and B' lies on A'
+    Solver crossed({{0, 0, 0, 2}, {0, 0, 1, 1}, {4, 0, 0, 1}, {4, 0, 1, 2}});
+    EXPECT_FALSE(crossed.solve().solvable);
+    Solver empty({});
+    EXPECT_TRUE(empty.solve().solvable);
+}
