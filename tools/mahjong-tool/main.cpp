@@ -37,8 +37,10 @@ const char* kHelp =
     "                                --uniform: a uniformly random deal (srand48(N), lrand48) of the standard\n"
     "                                144-tile set (34 kinds of 4, four flowers, four seasons) on the map's\n"
     "                                positions instead; prints\n"
-    "                                {\"solvable\":B,\"decided\":B,\"nodes\":N,\"ms\":T,\"moves\":[[i,j],...]}\n"
-    "                                moves index the cards as deal lists them (for --uniform: map order)\n"
+    "                                {\"solvable\":B,\"nodes\":N,\"ms\":T,\"moves\":[[i,j],...]}\n"
+    "                                moves index the cards as deal lists them (for --uniform: map order).\n"
+    "                                A search that reaches NODES (default 20000000) first prints nothing on\n"
+    "                                stdout, says so on stderr and exits with status 3\n"
     "  stats MAP... --seeds K [--jobs J] [--uniform] [--limit NODES]\n"
     "                                deal every map with the seeds 1..K and solve each deal; one line per map,\n"
     "                                in the order given, fields separated by one tab:\n"
@@ -50,7 +52,7 @@ const char* kHelp =
     "                                The work runs in J worker processes (default: one per core), each map's\n"
     "                                seeds spread over them, so one call on all 432 maps uses every core.\n"
     "\n"
-    "Exit status: 0 success, 1 a bad map (or an unsolvable deal for solve), 2 bad usage.\n";
+    "Exit status: 0 success, 1 a bad map (or an unsolvable deal for solve), 2 bad usage, 3 undecided solve.\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "mahjong-tool: %s\n\n%s", why, kHelp);
@@ -124,7 +126,7 @@ struct Options {
     long seeds = 0;
     int jobs = 0;
     bool uniform = false;
-    unsigned long long limit = 50'000'000ull;
+    unsigned long long limit = 20'000'000ull;
 };
 
 bool parseNumber(const char* text, long long& out) {
@@ -232,8 +234,13 @@ int cmdSolve(const Options& o) {
     Solver solver(std::move(tiles));
     const SolveResult r = solver.solve(o.limit);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("{\"solvable\":%s,\"decided\":%s,\"nodes\":%llu,\"ms\":%.3f,\"moves\":%s}\n", r.solvable ? "true" : "false",
-                r.decided ? "true" : "false", static_cast<unsigned long long>(r.nodes), ms, movesJson(r.moves).c_str());
+    if (!r.decided) {
+        std::fprintf(stderr, "%s: undecided after %llu nodes (%.0f ms); raise --limit\n", o.maps[0].c_str(),
+                     static_cast<unsigned long long>(r.nodes), ms);
+        return 3;
+    }
+    std::printf("{\"solvable\":%s,\"nodes\":%llu,\"ms\":%.3f,\"moves\":%s}\n", r.solvable ? "true" : "false",
+                static_cast<unsigned long long>(r.nodes), ms, movesJson(r.moves).c_str());
     return r.solvable ? 0 : 1;
 }
 
