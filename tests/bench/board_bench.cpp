@@ -1,0 +1,106 @@
+// The board's costs: building and dealing the 144-tile turtle as a play does (map read, tiles and
+// their faces made and linked, first choice of kinds, deal, fit and colours), and the exact solver on uniformly random deals of the
+// standard 144-tile set on the turtle, with the share of deals that cannot be cleared even with
+// every tile in sight.
+//
+// Reading the solver's counters: deals_per_s is over every deal of the run, undecided deals (those
+// that reached the node limit) included in the time; unsolvable_pct counts only decided deals.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GameData.h"
+#include "GamePlay.h"
+#include "Solver.h"
+#include "engine/core/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+
+namespace {
+
+std::vector<uint8_t> turtleBytes() {
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_BuildAndDealTurtle(benchmark::State& state) {
+    // the faces come from the game's own tile atlas, loaded once as the board's readTile does
+    eng::FileUtils::getInstance()->setDefaultResourceRootPath(std::string(MAHJONG_SOURCE_DIR) + "/res");
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("card/card0.plist");
+    const std::vector<uint8_t> bytes = turtleBytes();
+    GameData::getInstance()->tileIndex = 0;
+    long seed = 1;
+    for (auto _ : state) {
+        GameData::setSeed(seed++);
+        GamePlay* board = GamePlay::createLayer();
+        board->retain();
+        board->createBoardNode();
+        board->buildBoard(bytes.data(), bytes.size(), "turtle.map");
+        benchmark::DoNotOptimize(board->cards.size());
+        state.PauseTiming();
+        board->cleanup();
+        board->release();
+        eng::AutoreleasePool::getInstance()->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndDealTurtle)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same uniform deal as mahjong-tool solve --uniform --seed N.
+std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
+    std::vector<int> kinds;
+    for (int k = 0; k < 34; ++k) kinds.insert(kinds.end(), 4, k);
+    kinds.insert(kinds.end(), 4, 35);
+    kinds.insert(kinds.end(), 4, 39);
+    srand48(seed);
+    for (size_t i = kinds.size(); i-- > 1;) std::swap(kinds[i], kinds[static_cast<size_t>(lrand48() % (i + 1))]);
+    std::vector<SolverTile> tiles;
+    for (size_t i = 0; i < map.tiles.size(); ++i)
+        tiles.push_back(SolverTile{map.tiles[i].x, map.tiles[i].y, map.tiles[i].z, kinds[i]});
+    return tiles;
+}
+
+// One iteration solves state.range(0) deals; each repetition takes fresh seeds.
+void BM_SolveUniformTurtle(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = turtleBytes();
+    LevelMap map;
+    std::string reason;
+    if (!LevelMap::read(bytes.data(), bytes.size(), map, reason)) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    const int deals = static_cast<int>(state.range(0));
+    const uint64_t limit = static_cast<uint64_t>(state.range(1));
+    static long nextSeed = 1;
+    long unsolvable = 0, undecided = 0, total = 0;
+    uint64_t nodes = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int d = 0; d < deals; ++d) {
+            Solver solver(uniformDeal(map, nextSeed++));
+            const auto start = std::chrono::steady_clock::now();
+            const SolveResult r = solver.solve(limit);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            nodes += r.nodes;
+            ++total;
+            if (!r.decided) ++undecided;
+            else if (!r.solvable) ++unsolvable;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["deals_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    state.counters["unsolvable_pct"] = 100.0 * static_cast<double>(unsolvable) / static_cast<double>(std::max(1L, total - undecided));
+    state.counters["undecided"] = static_cast<double>(undecided);
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["nodes_per_deal"] = static_cast<double>(nodes) / static_cast<double>(std::max(1L, total));
+}
+// 200 deals a run, at most 200 000 boards searched per deal
+BENCHMARK(BM_SolveUniformTurtle)->Args({200, 200'000})->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
