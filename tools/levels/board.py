@@ -189,9 +189,10 @@ class Links:
                 if not self.top[i] and (not self.left[i] or not self.right[i])]
 
 
-def simulate_deal(links, rng):
+def simulate_deal(links, rng, lone=None):
     """Runs the game's placement passes once; returns the number of passes that found fewer
-    than two free tiles while tiles were still waiting for a kind."""
+    than two free tiles while tiles were still waiting for a kind. When `lone` is a Counter,
+    the tile that stood alone in such a pass is counted in it."""
     n = len(links.tiles)
     n_top = [len(v) for v in links.top]
     n_left = [len(v) for v in links.left]
@@ -210,6 +211,8 @@ def simulate_deal(links, rng):
         k = len(pool)
         if k < 2:
             short_passes += 1
+            if lone is not None and k == 1 and short_passes == 1:
+                lone[links.tiles[pool[0]]] += 1
             if k == 0:
                 # Nothing can be placed by the rules; the game then fills the rest anywhere.
                 break
@@ -233,9 +236,10 @@ def simulate_deal(links, rng):
     return short_passes
 
 
-def split_rate(tiles, deals=200, seed=1):
-    """Fraction of simulated deals that split at least one pair across passes."""
+def split_rate(tiles, deals=200, seed=1, lone=None):
+    """Fraction of simulated deals that split at least one pair across passes; `lone`, when
+    given, counts the tile that first stood alone in each such deal."""
     links = Links(tiles)
     rng = random.Random(seed)
-    bad = sum(1 for _ in range(deals) if simulate_deal(links, rng) > 0)
+    bad = sum(1 for _ in range(deals) if simulate_deal(links, rng, lone) > 0)
     return bad / deals

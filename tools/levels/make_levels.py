@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Makes the 432 level maps res/map/<round>_<stage>.map, their report and a contact sheet.
 
-    make_levels.py                 write the maps, tools/levels/report.csv and the sheets
-    make_levels.py --check         verify that the committed maps are what the generator makes
-    make_levels.py --tool PATH     also run `mahjong-tool stats` on every map for the report
+    make_levels.py --tool PATH     write the maps, tools/levels/report.md and the contact sheets
+                                   (tools/out/levels_round<N>.png); PATH is mahjong-tool, whose
+                                   deal of every candidate map decides whether it is kept
+    make_levels.py --tool PATH --check
+                                   verify that the committed maps are what the generator makes
+    Without --tool only the generator's own deal simulation judges the maps.
 
 Each stage gets a tile count and a layer count from the difficulty curve (rounds start larger
 and end higher than the one before; every round climbs from its first stage to its last) and a
@@ -15,7 +18,6 @@ with the same tiles. Everything is seeded, so the output is the same on every ru
 """
 
 import argparse
-import csv
 import hashlib
 import io
 import os
@@ -30,18 +32,21 @@ import shapes   # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 MAP_DIR = os.path.join(ROOT, "res", "map")
-REPORT = os.path.join(ROOT, "tools", "levels", "report.csv")
+REPORT = os.path.join(ROOT, "tools", "levels", "report.md")
 OUT = os.path.join(ROOT, "tools", "out")
 
 ROUNDS, STAGES = 6, 72
 SEED = 20261223
 MIN_FIT = 0.6
-SIM_DEALS = 400
-MAX_SIM_SPLIT = 0.005          # keep a margin under the 1 % the game's own deal is held to
+SIM_DEALS = 1000
+MAX_SIM_SPLIT = 0.004          # keep a margin under the 1 % the game's own deal is held to
+REPAIR_STEPS = 4
+SCREEN_DEALS = 200             # a quick first look that turns away the hopeless candidates
+SCREEN_SPLIT = 0.02
 
 # Difficulty curve: tiles and layers at the first and the last stage of each round.
 TILES_FIRST = [24, 40, 56, 72, 88, 104]
-TILES_LAST = [84, 100, 116, 132, 144, 156]
+TILES_LAST = [84, 100, 116, 132, 142, 152]
 LAYERS_FIRST = [1, 2, 2, 3, 3, 4]
 LAYERS_LAST = [3, 4, 4, 5, 5, 6]
 FLAT_STAGES = 10               # the first stages of the first round are one layer
@@ -81,14 +86,22 @@ class Design:
         return self.cache[key]
 
 
+# Ways of raising a figure: the name's suffix, the wear of each layer and the cut of the raised
+# layers into short pieces (see shapes.Silhouette.build).
+TREATMENTS = [("", None, None), ("studded", None, "pairs"), ("dotted", None, "single"),
+              ("stepped", 2.0, None)]
+
+
 def silhouette_designs():
     designs = []
     for sil in shapes.SILHOUETTES:
         for offset in (False, True):
-            name = sil.name + (" (shifted)" if offset else "")
-            designs.append(Design(name, sil.name,
-                                  lambda size, layers, sil=sil, offset=offset:
-                                  sil.build(size, layers, offset)))
+            for label, wear, studs in TREATMENTS:
+                words = [w for w in (label, "shifted" if offset else "") if w]
+                name = sil.name + (" (%s)" % ", ".join(words) if words else "")
+                designs.append(Design(name, sil.name,
+                                      lambda size, layers, sil=sil, offset=offset, wear=wear,
+                                      studs=studs: sil.build(size, layers, offset, wear, studs)))
     return designs
 
 
@@ -128,13 +141,92 @@ def signature(tiles):
     return min(tuple(t), tuple(mirrored))
 
 
+def is_symmetric(tiles):
+    t = board.normalise(tiles)
+    occupied = set(t)
+    return all(mirror_of(p, t) in occupied for p in t)
+
+
 def layer_count(tiles):
     return max(t[2] for t in tiles) + 1
 
 
-def best_size(design, target, layers):
-    """The design's tiles at the size whose count and height come nearest the goal."""
-    best = None
+def mirror_of(tile, tiles):
+    """The tile's mirror image across the board's vertical axis (normalised tiles)."""
+    width = max(t[0] for t in tiles)
+    return (width - tile[0], tile[1], tile[2])
+
+
+def repair(tiles, symmetric, seed, steps=REPAIR_STEPS):
+    """Takes away the tiles that leave a deal stuck with one free tile.
+
+    The deal splits a pair when a pass finds a single free tile: a small stack left last, such
+    as a tile straddling three tiles of the layer below. The simulation names the tile that
+    stood alone; it goes (with its mirror image on a symmetric board, so the figure stays
+    symmetric) and the board is tried again. Returns (tiles, split rate).
+    """
+    import collections
+    tiles = board.normalise(tiles)
+    rate = 1.0
+    for _ in range(steps):
+        lone = collections.Counter()
+        rate = board.split_rate(tiles, SIM_DEALS, seed=seed, lone=lone)
+        if rate <= MAX_SIM_SPLIT or not lone:
+            return tiles, rate
+        worst = lone.most_common(1)[0][0]
+        drop = {worst}
+        if symmetric:
+            twin = mirror_of(worst, tiles)
+            occupied = set(tiles)
+            bears = any((twin[0] + dx, twin[1] + dy, twin[2] + 1) in occupied
+                        for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+            if twin in occupied and not bears:
+                drop.add(twin)
+        tiles = board.normalise(even_count([t for t in tiles if t not in drop]))
+    rate = board.split_rate(tiles, SIM_DEALS, seed=seed)
+    return tiles, rate
+
+
+# The same candidate comes up again and again (at later stages, in later tiers): its figures
+# depend on its tiles alone, so they are worked out once. The deal simulation is seeded from
+# the tiles for the same reason.
+_CACHE = {}
+
+
+def tiles_key(tiles):
+    return board.encode(tiles)
+
+
+def tiles_seed(tiles):
+    import zlib
+    return zlib.crc32(tiles_key(tiles))
+
+
+def _cached(kind, tiles, make):
+    key = (kind, tiles_key(tiles))
+    if key not in _CACHE:
+        _CACHE[key] = make()
+    return _CACHE[key]
+
+
+def screen_rate(tiles):
+    return _cached("screen", tiles,
+                   lambda: board.split_rate(tiles, SCREEN_DEALS, seed=tiles_seed(tiles)))
+
+
+def cached_repair(tiles, steps):
+    return _cached(("repair", steps), tiles,
+                   lambda: repair(tiles, is_symmetric(tiles), tiles_seed(tiles), steps))
+
+
+def cached_tool_accepts(tiles):
+    return _cached("tool", tiles, lambda: tool_accepts(tiles))
+
+
+def best_sizes(design, target, layers, count=1):
+    """The design's tiles at the sizes whose count and height come nearest the goal, best
+    first: a list of (score, size, tiles)."""
+    found = []
     for size in SIZES:
         tiles = design.tiles(size, layers)
         if not tiles:
@@ -143,44 +235,104 @@ def best_size(design, target, layers):
         if w > board.GRID_MAX or h > board.GRID_MAX or board.worst_fit(tiles) < MIN_FIT:
             break                                    # larger sizes only get wider
         score = abs(len(tiles) - target) + 8 * abs(layer_count(tiles) - layers)
-        if best is None or score < best[0]:
-            best = (score, size, tiles)
+        if not any(f[2] == tiles for f in found):
+            found.append((score, size, tiles))
         if len(tiles) > target * 1.3:
             break
         if design.family == "word":
             break                                    # a word has one size
-    return best
+    found.sort(key=lambda f: (f[0], f[1]))
+    return found[:count]
+
+
+# Tries made for a stage, each more lenient than the one before, used only when the earlier
+# ones find nothing: (share of the tile goal the count may miss by, layers it may miss by,
+# sizes of each design to try, repair steps).
+TIERS = [(0.12, 1, 1, 4), (0.16, 1, 3, 8), (0.25, 2, 4, 12), (0.4, 3, 8, 12)]
 
 
 def make_stage(rnd, stage, designs, used, order):
     """Picks the stage's design and tiles; returns a dict describing the map."""
     target, layers = stage_goal(rnd, stage)
-    tolerance = max(4, int(target * 0.12))
-    tried = []
-    for name in order:
+    for share, layer_slack, sizes, steps in TIERS:
+        level = _make_stage(rnd, stage, designs, used, order, target, layers,
+                            max(4, int(target * share)), layer_slack, sizes, steps)
+        if level:
+            return level
+    raise RuntimeError("no design fits round %d stage %d (goal %d tiles, %d layers)"
+                       % (rnd, stage, target, layers))
+
+
+def _make_stage(rnd, stage, designs, used, order, target, layers, tolerance, layer_slack,
+                sizes, steps):
+    for name, (_, size, tiles) in ((n, f) for n in order
+                                   for f in best_sizes(designs[n], target, layers, sizes)):
         design = designs[name]
-        found = best_size(design, target, layers)
-        if not found:
-            continue
-        _, size, tiles = found
         tiles = even_count(tiles)
-        if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > 1:
+        if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > layer_slack:
+            continue
+        if board.problems(tiles):
+            continue
+        if signature(tiles) in used:
+            continue
+        if screen_rate(tiles) > SCREEN_SPLIT:
+            continue
+        tiles, rate = cached_repair(tiles, steps)
+        if rate > MAX_SIM_SPLIT:
+            continue
+        if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > layer_slack:
             continue
         if board.problems(tiles):
             continue
         sig = signature(tiles)
         if sig in used:
             continue
-        rate = board.split_rate(tiles, SIM_DEALS, seed=rnd * 1000 + stage)
-        tried.append(name)
-        if rate > MAX_SIM_SPLIT:
+        if TOOL and not cached_tool_accepts(tiles):
             continue
         used.add(sig)
         return {"round": rnd, "stage": stage, "design": name, "family": design.family,
                 "size": size, "tiles": tiles, "target": target, "goal_layers": layers,
                 "sim_split": rate}
-    raise RuntimeError("no design fits round %d stage %d (goal %d tiles, %d layers; tried %s)"
-                       % (rnd, stage, target, layers, ", ".join(tried) or "none"))
+    return None
+
+
+TOOL = None                    # mahjong-tool, when given: the game's own deal judges each map
+TOOL_SEEDS = 200
+TOOL_MAX_SPLIT = 1             # deals of TOOL_SEEDS that may split a pair (the bound is 1 %)
+
+
+def parse_stats_line(line):
+    """Figures of one `mahjong-tool stats` line: {"tiles": N, "split": S, ...}, or {"error": R}."""
+    fields = line.rstrip("\n").split("\t")
+    out = {}
+    for f in fields[1:]:
+        key, _, value = f.partition("=")
+        if key == "error":
+            return {"error": value}
+        try:
+            out[key] = float(value) if "." in value else int(value)
+        except ValueError:
+            out[key] = value
+    return out
+
+
+def tool_accepts(tiles):
+    """Deals the map TOOL_SEEDS times with the game's own code; true when at most
+    TOOL_MAX_SPLIT deals split a pair across passes. Every other deal can be cleared by
+    construction (it was placed as a clearing of the board), so the solver is not run here:
+    the report runs it on the chosen maps."""
+    import tempfile
+    with tempfile.NamedTemporaryFile(suffix=".map", delete=False) as f:
+        f.write(board.encode(tiles))
+        path = f.name
+    try:
+        proc = subprocess.run([TOOL, "stats", path, "--seeds", str(TOOL_SEEDS), "--jobs", "1",
+                               "--limit", "1"],
+                              capture_output=True, text=True, check=False)
+    finally:
+        os.unlink(path)
+    fig = parse_stats_line(proc.stdout.strip().splitlines()[-1]) if proc.stdout.strip() else {}
+    return proc.returncode == 0 and fig.get("split", TOOL_SEEDS) <= TOOL_MAX_SPLIT
 
 
 def all_designs():
@@ -221,10 +373,10 @@ def generate_round(rnd, used=None, log=False):
 
 
 def _round_job(rnd):
-    return generate_round(rnd)
+    return generate_round(rnd, log=os.environ.get("LEVELS_PROGRESS") == "1")
 
 
-def generate(log=True, jobs=6):
+def generate(log=True, jobs=4):
     """All 432 stages, in round and stage order.
 
     The rounds are made side by side, each blind to the others; a later round that happens to
@@ -234,7 +386,9 @@ def generate(log=True, jobs=6):
     from multiprocessing import Pool
     if jobs > 1:
         with Pool(min(jobs, ROUNDS)) as pool:
-            rounds = pool.map(_round_job, range(ROUNDS))
+            # the last rounds take longest: start them first
+            late_first = list(reversed(range(ROUNDS)))
+            rounds = list(reversed(pool.map(_round_job, late_first, chunksize=1)))
     else:
         rounds = [generate_round(r) for r in range(ROUNDS)]
     used = set()
@@ -287,46 +441,84 @@ def check_maps(levels):
     return bad
 
 
-def tool_stats(tool, levels, seeds):
-    """Runs `mahjong-tool stats` over every map (8 processes at most); returns its figures per
-    file name, as the tool prints them (one JSON object a line)."""
-    import json
-    from concurrent.futures import ThreadPoolExecutor
-
-    def run(lv):
-        path = map_path(lv["round"], lv["stage"])
-        proc = subprocess.run([tool, "stats", path, "--seeds", str(seeds)],
-                              capture_output=True, text=True, check=False)
-        return lv, proc
-
+def tool_stats(tool, levels, seeds, jobs=4):
+    """Runs `mahjong-tool stats` over every map in one call; returns its figures per map."""
+    paths = [map_path(lv["round"], lv["stage"]) for lv in levels]
+    proc = subprocess.run([tool, "stats"] + paths + ["--seeds", str(seeds), "--jobs", str(jobs)],
+                          capture_output=True, text=True, check=False)
     figures = {}
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        for lv, proc in pool.map(run, levels):
-            key = "%d_%d" % (lv["round"], lv["stage"])
-            line = proc.stdout.strip().splitlines()[-1] if proc.stdout.strip() else ""
-            try:
-                figures[key] = json.loads(line)
-            except ValueError:
-                figures[key] = {"error": (proc.stderr.strip() or line or "no output")[:200]}
+    for line in proc.stdout.splitlines():
+        name = os.path.basename(line.split("\t", 1)[0])
+        if name.endswith(".map"):
+            figures[name[:-4]] = parse_stats_line(line)
     return figures
 
 
+def out_of_bounds(lv, fig):
+    """Every way the map misses the level bounds, as short texts."""
+    t = lv["tiles"]
+    w, h, _ = board.grid_size(t)
+    out = []
+    if w > board.GRID_MAX or h > board.GRID_MAX:
+        out.append("grid %d x %d" % (w, h))
+    if board.worst_fit(t) < MIN_FIT:
+        out.append("fit %.3f" % board.worst_fit(t))
+    if "error" in fig:
+        out.append("tool: " + fig["error"])
+    elif fig:
+        seeds = fig.get("seeds", 1)
+        if fig.get("split", 0) > 0.01 * seeds:
+            out.append("split %d/%d" % (fig["split"], seeds))
+        if fig.get("solvable", 0) < 0.99 * seeds:
+            out.append("solvable %d/%d" % (fig["solvable"], seeds))
+    return out
+
+
 def write_report(levels, figures):
-    fields = ["map", "design", "tiles", "goal_tiles", "layers", "goal_layers", "width",
-              "height", "fit_scale", "sim_split_rate", "tool_split_rate", "tool_solvable_rate"]
-    buf = io.StringIO()
-    out = csv.writer(buf, lineterminator="\n")
-    out.writerow(fields)
+    """tools/levels/report.md: the bounds, a summary and one line per map."""
+    rows = []
+    worst_fit, worst_split, worst_solvable = 9.0, 0.0, 1.0
+    failing = []
     for lv in levels:
         key = "%d_%d" % (lv["round"], lv["stage"])
         t = lv["tiles"]
         w, h, layers = board.grid_size(t)
         fig = figures.get(key, {})
-        out.writerow([key + ".map", lv["design"], len(t), lv["target"], layers, lv["goal_layers"],
-                      w, h, "%.3f" % board.worst_fit(t), "%.4f" % lv["sim_split"],
-                      fig.get("split_rate", ""), fig.get("solvable_rate", "")])
+        fit = board.worst_fit(t)
+        worst_fit = min(worst_fit, fit)
+        split = solvable = ""
+        if "seeds" in fig:
+            sr = fig["split"] / fig["seeds"]
+            so = fig["solvable"] / fig["seeds"]
+            worst_split, worst_solvable = max(worst_split, sr), min(worst_solvable, so)
+            split, solvable = "%.1f %%" % (100 * sr), "%.1f %%" % (100 * so)
+        bad = out_of_bounds(lv, fig)
+        if bad:
+            failing.append("%s: %s" % (key, ", ".join(bad)))
+        rows.append("| %s | %s | %d | %d | %d x %d | %.3f | %.1f %% | %s | %s | %s |"
+                    % (key, lv["design"], len(t), layers, w, h, fit, 100 * lv["sim_split"],
+                       split, solvable, "; ".join(bad) or "ok"))
+    seeds = next((f["seeds"] for f in figures.values() if "seeds" in f), 0)
+    head = ["# Level maps", "",
+            "Made by `tools/levels/make_levels.py`; do not edit by hand.", "",
+            "Bounds for every map: grid at most %d x %d, fit scale at least %.1f on a 1024 x 576 "
+            "screen, at most 1 %% of deals splitting a pair across passes and at least 99 %% of "
+            "deals clearable by the solver." % (board.GRID_MAX, board.GRID_MAX, MIN_FIT), ""]
+    if seeds:
+        head += ["Deal figures: `mahjong-tool stats --seeds %d` (the game's own deal, seeds 1 to "
+                 "%d). Simulated split: the generator's own estimate over %d deals." %
+                 (seeds, seeds, SIM_DEALS), "",
+                 "Summary: %d maps, smallest fit %.3f, highest split rate %.1f %%, lowest "
+                 "solvable rate %.1f %%, %d maps out of bounds." %
+                 (len(levels), worst_fit, 100 * worst_split, 100 * worst_solvable, len(failing)),
+                 ""]
+    else:
+        head += ["No deal figures: the report was made without `--tool`.", ""]
+    head += ["| map | design | tiles | layers | grid | fit | sim. split | split | solvable | "
+             "bounds |", "|---|---|---|---|---|---|---|---|---|---|"]
     with open(REPORT, "w") as f:
-        f.write(buf.getvalue())
+        f.write("\n".join(head + rows) + "\n")
+    return failing
 
 
 def main():
@@ -338,6 +530,8 @@ def main():
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
 
+    global TOOL
+    TOOL = os.path.abspath(args.tool) if args.tool else None
     levels = generate(log=not args.quiet)
     if args.check:
         bad = check_maps(levels)
@@ -346,12 +540,14 @@ def main():
         return 1 if bad else 0
 
     write_maps(levels)
-    figures = tool_stats(args.tool, levels, args.seeds) if args.tool else {}
-    write_report(levels, figures)
+    figures = tool_stats(TOOL, levels, args.seeds) if TOOL else {}
+    failing = write_report(levels, figures)
     if not args.no_sheet:
         import sheet
         sheet.write_sheets(levels, OUT)
-    return 0
+    for line in failing:
+        print("out of bounds: " + line)
+    return 1 if failing else 0
 
 
 if __name__ == "__main__":

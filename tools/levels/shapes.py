@@ -148,18 +148,24 @@ class Silhouette:
                 return []
         return spans
 
-    def build(self, scale, layers, offset_rows=False):
-        """Tiles of the figure drawn `scale` times its natural size, at most `layers` high."""
+    def build(self, scale, layers, offset_rows=False, wear=None, studs=None):
+        """Tiles of the figure drawn `scale` times its natural size, at most `layers` high.
+
+        `wear` overrides the figure's own wear; `studs` breaks the raised layers into short
+        pieces ("pairs": two tiles and a gap, "single": one tile and a gap), which lets a deal
+        uncover the lower layers sooner and keeps tall boards from ending on a lone stack.
+        """
+        wear = self.wear if wear is None else wear
         tiles = []
         occupied = set()
         rows_reach = int((self.half_h * scale + 1.0) / GY) + 2
         for z in range(layers):
             if self.stack == "nest":
-                wx, wy, shift = 0.5 * self.wear * 86 / UNIT, 0.5 * self.wear, z % 2
+                wx, wy, shift = 0.5 * wear * 86 / UNIT, 0.5 * wear, z % 2
             elif self.stack == "wall":
-                wx, wy, shift = 0.5 * self.wear * 86 / UNIT, 0.0, 0
+                wx, wy, shift = 0.5 * wear * 86 / UNIT, 0.0, 0
             else:
-                wx, wy, shift = self.wear * 86 / UNIT, self.wear, 0
+                wx, wy, shift = wear * 86 / UNIT, wear, 0
             base = 1 if offset_rows else 0
             layer = []
             for row in range(-rows_reach, rows_reach + 1):
@@ -176,6 +182,8 @@ class Silhouette:
                         # a tile from a neighbouring span may reach into this one
                         if not row_tiles or tx - row_tiles[-1] >= 2:
                             row_tiles.append(tx)
+                if z > 0 and studs:
+                    row_tiles = _studded(row_tiles, studs)
                 layer.extend((tx, gy, z) for tx in row_tiles)
             if z > 0:
                 layer = [t for t in layer if _rests_on(t, occupied)]
@@ -185,6 +193,28 @@ class Silhouette:
                 occupied.add(t)
             tiles.extend(layer)
         return tiles
+
+
+def _studded(row, studs):
+    """Every run of side-by-side tiles cut into pieces, symmetric about the run's middle."""
+    out = []
+    runs = []
+    for tx in row:
+        if runs and tx - runs[-1][-1] == 2:
+            runs[-1].append(tx)
+        else:
+            runs.append([tx])
+    for run in runs:
+        n = len(run)
+        for i, tx in enumerate(run):
+            j = abs(2 * i - (n - 1))       # distance from the middle in half tiles
+            if studs == "single":
+                keep = (j % 4 == 0) if n % 2 else (j % 4 == 1 and j > 0) or n == 2
+            else:
+                keep = (j // 2) % 3 != 1 if n % 2 else ((j + 1) // 2) % 3 != 2
+            if keep:
+                out.append(tx)
+    return out
 
 
 def _intersect(p, q):
@@ -577,6 +607,101 @@ def _dragonfly():
     return union(body, head, wings)
 
 
+# Wide figures, about two and a half times as wide as high: the shape of the screen, so they
+# hold the most tiles at a given fit.
+
+def _capsule():
+    return union(rect(-1.15, -1.0, 1.15, 1.0), circle(-1.15, 0, 1.0), circle(1.15, 0, 1.0))
+
+
+def _eye():
+    lens = lambda x, y: abs(y) <= 1.0 * (1 - (x / 2.15) ** 2)
+    return minus(lens, circle(0, 0, 0.32))
+
+
+def _dragon():
+    wave = lambda x: 0.3 * math.sin(x * 2.0)
+    body = lambda x, y: -1.8 <= x <= 1.3 and abs(y + 0.15 - wave(x)) <= 0.5
+    head = ellipse(1.6, 0.3, 0.5, 0.5)
+    snout = rect(1.9, -0.05, 2.15, 0.4)
+    horns = union(polygon([(1.3, 0.55), (1.15, 1.0), (1.55, 0.7)]),
+                  polygon([(1.65, 0.7), (1.75, 1.0), (1.95, 0.6)]))
+    crest = union(*[polygon([(x0 - 0.22, 0.25 + wave(x0)), (x0, 0.7 + wave(x0)),
+                             (x0 + 0.22, 0.25 + wave(x0))]) for x0 in (-1.3, -0.45, 0.4)])
+    legs = union(rect(-1.1, -1.0, -0.8, -0.4), rect(0.45, -1.0, 0.75, -0.4))
+    return union(body, head, snout, horns, crest, legs)
+
+
+def _caterpillar():
+    beads = [circle(-1.7 + 0.5 * k, 0.2 * math.sin(k * 1.1) - 0.2, 0.5) for k in range(7)]
+    head = circle(1.7, 0.25, 0.55)
+    feelers = union(rect(1.45, 0.7, 1.6, 1.0), rect(1.85, 0.7, 2.0, 1.0))
+    return union(head, feelers, *beads)
+
+
+def _train():
+    engine = union(rect(0.7, -0.6, 2.1, 0.35), rect(1.4, 0.35, 2.1, 0.95),
+                   rect(0.85, 0.35, 1.1, 0.85))
+    cars = union(rect(-0.75, -0.6, 0.55, 0.55), rect(-2.1, -0.6, -0.9, 0.55))
+    wheels = union(*[circle(x0, -0.75, 0.25) for x0 in (-1.8, -1.2, -0.45, 0.25, 1.0, 1.75)])
+    return union(engine, cars, wheels)
+
+
+def _skyline():
+    heights = [0.2, 0.8, 0.35, 1.0, 0.55, 0.15, 0.7, 0.45]
+    parts = [rect(-2.1 + 0.525 * k, -1.0, -2.1 + 0.525 * (k + 1), h) for k, h in enumerate(heights)]
+    return union(*parts)
+
+
+def _great_wall():
+    wall = rect(-2.1, -1.0, 2.1, 0.1)
+    merlons = union(*[rect(-2.1 + 0.6 * k, 0.1, -1.8 + 0.6 * k, 0.45) for k in range(8)])
+    towers = union(rect(-2.1, -1.0, -1.5, 1.0), rect(-0.3, -1.0, 0.3, 1.0),
+                   rect(1.5, -1.0, 2.1, 1.0))
+    return union(wall, merlons, towers)
+
+
+def _castle():
+    keep = rect(-0.55, -1.0, 0.55, 0.7)
+    roof = polygon([(-0.7, 0.7), (0.7, 0.7), (0, 1.0)])
+    walls = rect(-1.7, -1.0, 1.7, 0.0)
+    towers = union(rect(-2.1, -1.0, -1.5, 0.6), rect(1.5, -1.0, 2.1, 0.6))
+    gate = ellipse(0, -1.0, 0.3, 0.45)
+    return minus(union(keep, roof, walls, towers), gate)
+
+
+def _crocodile():
+    body = ellipse(-0.2, -0.05, 1.35, 0.45)
+    snout = polygon([(0.9, 0.25), (2.15, 0.05), (2.15, -0.2), (0.9, -0.35)])
+    eye = circle(0.95, 0.35, 0.2)
+    tail = polygon([(-1.3, 0.25), (-2.15, -0.1), (-1.3, -0.35)])
+    legs = union(rect(-1.0, -0.9, -0.7, -0.3), rect(0.25, -0.9, 0.55, -0.3))
+    return union(body, snout, eye, tail, legs)
+
+
+def _range():
+    peaks = [(-1.6, 0.35, 0.55), (-0.8, 0.8, 0.6), (0.0, 1.0, 0.7), (0.8, 0.8, 0.6),
+             (1.6, 0.35, 0.55)]
+    return union(rect(-2.1, -1.0, 2.1, -0.55),
+                 *[polygon([(x0 - w, -0.55), (x0, top), (x0 + w, -0.55)]) for x0, top, w in peaks])
+
+
+def _arch_bridge():
+    deck = rect(-2.1, 0.2, 2.1, 0.65)
+    rail = union(*[rect(-2.1 + 0.6 * k, 0.65, -1.9 + 0.6 * k, 1.0) for k in range(8)])
+    piers = minus(rect(-2.1, -1.0, 2.1, 0.2), *[ellipse(x0, -1.0, 0.5, 0.85)
+                                                for x0 in (-1.4, 0.0, 1.4)])
+    return union(deck, rail, piers)
+
+
+def _dragon_boat():
+    hull = polygon([(-1.8, -0.2), (1.8, -0.2), (1.4, -0.8), (-1.4, -0.8)])
+    head = union(rect(1.6, -0.2, 1.85, 0.6), ellipse(1.95, 0.6, 0.25, 0.2))
+    tail = polygon([(-1.8, -0.2), (-2.1, 0.55), (-1.55, -0.2)])
+    rowers = union(*[circle(-1.0 + 0.5 * k, 0.05, 0.17) for k in range(5)])
+    return union(hull, head, tail, rowers)
+
+
 # name: (figure, half width, half height, stacking, wear, symmetric)
 SILHOUETTES = [
     Silhouette("pyramid", lambda x, y: abs(x) <= 1.0 and abs(y) <= 1.0, 1.9, 1.0),
@@ -638,6 +763,18 @@ SILHOUETTES = [
     Silhouette("mushroom", _mushroom(), 1.2, 1.0),
     Silhouette("bell", _bell(), 1.0, 1.0),
     Silhouette("leaf", _leaf(), 1.55, 1.0, symmetric=False),
+    Silhouette("capsule", _capsule(), 2.15, 1.0),
+    Silhouette("eye", _eye(), 2.15, 1.0),
+    Silhouette("dragon", _dragon(), 2.15, 1.0, symmetric=False),
+    Silhouette("caterpillar", _caterpillar(), 2.25, 1.0, symmetric=False),
+    Silhouette("train", _train(), 2.1, 1.0, "wall", 1.0, False),
+    Silhouette("skyline", _skyline(), 2.1, 1.0, "wall", 1.0, False),
+    Silhouette("great wall", _great_wall(), 2.1, 1.0, "wall"),
+    Silhouette("castle", _castle(), 2.1, 1.0, "wall"),
+    Silhouette("crocodile", _crocodile(), 2.15, 1.0, symmetric=False),
+    Silhouette("mountain range", _range(), 2.1, 1.0),
+    Silhouette("arch bridge", _arch_bridge(), 2.1, 1.0, "wall"),
+    Silhouette("dragon boat", _dragon_boat(), 2.1, 1.0, symmetric=False),
 ]
 
 
@@ -659,9 +796,10 @@ FONT = {
     "Y": ["#.#", "#.#", ".#.", ".#.", ".#."], "Z": ["###", "..#", ".#.", "#..", "###"],
 }
 
+# Words of up to four letters: five letters would not fit the 36 columns of a map.
 WORDS = ["ZEN", "TAO", "SUN", "SKY", "JOY", "TEA", "KOI", "YIN", "JADE", "LUCK", "WIND",
-         "FIRE", "MOON", "RAIN", "SEA", "OWL", "FAN", "GO", "LOTUS", "PEARL", "TIGER", "CRANE",
-         "PANDA", "SILK", "BAMBOO", "DRAGON", "PLUM", "STAR", "WAVE", "GOLD"]
+         "FIRE", "MOON", "RAIN", "SEA", "OWL", "FAN", "GO", "SILK", "PLUM", "STAR", "WAVE",
+         "GOLD", "OAK", "ELM", "FOG", "DEW", "ICE", "GEM", "KITE", "LILY", "NORI", "FUJI"]
 
 
 def word_layer(word):
@@ -679,14 +817,13 @@ def word_layer(word):
 
 
 def build_word(word, layers):
-    """A word: one tile per font cell, strokes raised where they run on three cells or more."""
+    """A word: one tile per font cell; each raised layer lays a tile across every two
+    side-by-side tiles of the layer below, so long strokes rise into ridges."""
     cells, _ = word_layer(word)
-    tiles = [(2 * c, 2 * r, 0) for c, r in cells]
     current = {(2 * c, 2 * r) for c, r in cells}
+    tiles = [(x, y, 0) for x, y in current]
     for z in range(1, layers):
-        # A tile rises where it has a neighbour on both sides on its layer: long strokes grow
-        # into walls, their ends stay low.
-        up = {(x, y) for x, y in current if (x - 2, y) in current and (x + 2, y) in current}
+        up = {(x + 1, y) for x, y in current if (x + 2, y) in current}
         if not up:
             break
         tiles.extend((x, y, z) for x, y in up)
