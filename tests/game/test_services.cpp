@@ -52,7 +52,9 @@ TEST(Ads, DemoBannerMovesPanelsAside) {
         }
         EXPECT_EQ(run.lines[1]["banner"], false);   // closing a popup hides it
         EXPECT_EQ(run.lines[2]["popup"], 1);        // the exit popup moves aside too
-        if (c.demo) EXPECT_EQ(run.lines[2]["panelX"].get<double>(), 220.0);
+        if (c.demo) {
+            EXPECT_EQ(run.lines[2]["panelX"].get<double>(), 220.0);
+        }
     }
 }
 
