@@ -43,7 +43,8 @@ class Solver {
 public:
     explicit Solver(std::vector<SolverTile> tiles);
     ~Solver();
-    SolveResult solve(uint64_t nodeLimit = 20'000'000);
+    // Every board searched may enter the memo: about 120 bytes each for 144 tiles.
+    SolveResult solve(uint64_t nodeLimit = 2'000'000);
 
 private:
     struct Memo;

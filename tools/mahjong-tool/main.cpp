@@ -39,7 +39,7 @@ const char* kHelp =
     "                                positions instead; prints\n"
     "                                {\"solvable\":B,\"nodes\":N,\"ms\":T,\"moves\":[[i,j],...]}\n"
     "                                moves index the cards as deal lists them (for --uniform: map order).\n"
-    "                                A search that reaches NODES (default 20000000) first prints nothing on\n"
+    "                                A search that reaches NODES (default 2000000) first prints nothing on\n"
     "                                stdout, says so on stderr and exits with status 3\n"
     "  stats MAP... --seeds K [--jobs J] [--uniform] [--limit NODES]\n"
     "                                deal every map with the seeds 1..K and solve each deal; one line per map,\n"
@@ -126,7 +126,7 @@ struct Options {
     long seeds = 0;
     int jobs = 0;
     bool uniform = false;
-    unsigned long long limit = 20'000'000ull;
+    unsigned long long limit = 2'000'000ull;   // the memo of one search stays within about 250 MB
 };
 
 bool parseNumber(const char* text, long long& out) {
