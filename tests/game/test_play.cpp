@@ -256,3 +256,30 @@ TEST(Play, WhatAClearRecordsDependsOnTheStarsAndTheStateBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, ABonusOverAMarkBringsTheStarBack) {
+    // hints, then the clock runs down to just under 24 s (20 percent): no star is left; a pair's
+    // 2 s lift the time over the mark and the first star fades back in
+    GameSandbox box{GameSandbox::SmallBoards{}};
+    std::string hints = steps::toPlay();
+    for (int i = 0; i < 11; ++i) hints += "tapnode btnHint\n";
+    GameRun probe = box.play(hints + "dump\n");
+    ASSERT_EQ(probe.lines.size(), 1u) << probe.err;
+    const double drain = probe.last()["timeLeft"].get<double>() - 23.3;
+    ASSERT_GT(drain, 0.0);
+    GameSandbox fresh{GameSandbox::SmallBoards{}};
+    const std::string s = hints + "wait " + std::to_string(drain) + "\ndump\npair\nwait 0.7\ndump\n" +
+                          "node timeback/star0\nnode timeback/star1\n";
+    GameRun run = fresh.play(s);
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    EXPECT_LT(run.lines[0]["timeLeft"].get<double>(), 24.0);
+    EXPECT_EQ(run.lines[0]["stars"], 0);
+    EXPECT_GT(run.lines[1]["timeLeft"].get<double>(), 24.0);
+    EXPECT_EQ(run.lines[1]["stars"], 1);
+    EXPECT_GT(run.lines[2]["opacity"].get<int>(), 0);   // fading back in
+    EXPECT_EQ(run.lines[3]["opacity"], 0);
+}
+
+}  // namespace
