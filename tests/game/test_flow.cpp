@@ -260,3 +260,21 @@ TEST(Flow, AButtonsBorderIsInsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, EveryScreenShapeReachesAPlay) {
+    // the layers sit screenOffset lower or higher; a tap must still land on what it shows
+    for (const char* size : {"1024x576", "1024x768", "1280x720"}) {
+        SCOPED_TRACE(size);
+        GameSandbox box;
+        GameRun run = box.play(steps::toPlay() + "dump\npair\nwait 1\ndump\ntapnode btnPause\nwait 0.3\ndump\n",
+                               {"--size", size});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["scene"], 5);
+        EXPECT_EQ(run.lines[1]["cards"], run.lines[0]["cards"].get<int>() - 2);   // the taps took a pair
+        EXPECT_EQ(run.lines[2]["popup"], 3);
+    }
+}
+
+}  // namespace
