@@ -191,7 +191,8 @@ void Bot::onFrame() {
         if (lastGame_) checkSettings();
         lastGame_ = layer;
         framesOutOfPlay_ = 0;
-        if (game && ++plays_ > playsWanted_) {
+        if (game && ++plays_ % 50 == 0) std::fprintf(stderr, "soak: play %d of %d\n", plays_, playsWanted_);
+        if (game && plays_ > playsWanted_) {
             ending_ = true;
             eng::Director::getInstance()->end();
             return;
