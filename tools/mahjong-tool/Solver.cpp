@@ -83,7 +83,8 @@ struct Solver::Scratch {
     std::vector<int> kindTiles;   // stuck(): the present tiles of one kind
     std::vector<int> pairOf;      // stuck(): tile -> its partner in a forced pair, or -1
     std::vector<std::pair<int, int>> pairs;
-    std::vector<int> simCovers, simLefts, simRights, work;
+    std::vector<int> sim, work;
+    std::vector<int> mateStart, mates;   // stuck(): the possible partners of each present tile
     std::vector<uint8_t> gone;
 };
 
@@ -113,6 +114,17 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
             else if (dz == 1 && dx >= -1 && dx <= 1) coversOf_[p].push_back(t);
         }
     }
+    // the same links flat, for the hot loops: entry 3u + r counts against tile u's blockers of
+    // relation r (0 lies on it, 1 its left side, 2 its right side)
+    depStart_.assign(n_ + 1, 0);
+    deps_.clear();
+    for (int t = 0; t < n_; ++t) {
+        depStart_[t] = static_cast<int>(deps_.size());
+        for (int u : coversOf_[t]) deps_.push_back(3 * u);
+        for (int u : leftOf_[t]) deps_.push_back(3 * u + 1);
+        for (int u : rightOf_[t]) deps_.push_back(3 * u + 2);
+    }
+    depStart_[n_] = static_cast<int>(deps_.size());
     byLayer_.resize(n_);
     for (int i = 0; i < n_; ++i) byLayer_[i] = i;
     std::stable_sort(byLayer_.begin(), byLayer_.end(), [this](int a, int b) { return tiles_[a].z < tiles_[b].z; });
@@ -137,9 +149,7 @@ void Solver::take(int t) {
     hash_ ^= zobrist_[t];
     --remaining_;
     --remainingOfKind_[kindOf_[t]];
-    for (int u : coversOf_[t]) --covers_[u];
-    for (int u : leftOf_[t]) --lefts_[u];
-    for (int u : rightOf_[t]) --rights_[u];
+    for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) --blockers_[deps_[i]];
 }
 
 void Solver::putBack(int t) {
@@ -147,9 +157,7 @@ void Solver::putBack(int t) {
     hash_ ^= zobrist_[t];
     ++remaining_;
     ++remainingOfKind_[kindOf_[t]];
-    for (int u : coversOf_[t]) ++covers_[u];
-    for (int u : leftOf_[t]) ++lefts_[u];
-    for (int u : rightOf_[t]) ++rights_[u];
+    for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) ++blockers_[deps_[i]];
 }
 
 int Solver::lowestOf(int kind) const {
@@ -192,14 +200,8 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
     bits_.assign(static_cast<size_t>(2 * words_), 0);
     for (int t = 0; t < n_; ++t) bits_[t >> 6] |= Word{1} << (t & 63);
     below_.assign(static_cast<size_t>(n_) * words_, 0);
-    covers_.assign(n_, 0);
-    lefts_.assign(n_, 0);
-    rights_.assign(n_, 0);
-    for (int t = 0; t < n_; ++t) {
-        for (int u : coversOf_[t]) ++covers_[u];
-        for (int u : leftOf_[t]) ++lefts_[u];
-        for (int u : rightOf_[t]) ++rights_[u];
-    }
+    blockers_.assign(static_cast<size_t>(3 * n_), 0);
+    for (int e : deps_) ++blockers_[e];
     remainingOfKind_.assign(kinds_, 0);
     for (int k = 0; k < kinds_; ++k) remainingOfKind_[k] = static_cast<int>(tilesOfKind_[k].size());
     partner_.assign(n_, -1);
@@ -435,6 +437,16 @@ bool Solver::stuck() {
         }
     }
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
+    // for loose play: each present tile's possible partners
+    sc.mateStart.assign(n_ + 1, 0);
+    sc.mates.clear();
+    for (int t = 0; t < n_; ++t) {
+        sc.mateStart[t] = static_cast<int>(sc.mates.size());
+        if (!present(t)) continue;
+        for (int u : tilesOfKind_[kindOf_[t]])
+            if (u != t && present(u) && canPair(t, u)) sc.mates.push_back(u);
+    }
+    sc.mateStart[n_] = static_cast<int>(sc.mates.size());
 
     // Each kind must be able to pair off its remaining tiles; where only one way is left (or the
     // search has settled one), note the pairs.
@@ -502,7 +514,7 @@ bool Solver::stuck() {
                 if (i != way) rest[q++] = v[i];
             sc.pairs.emplace_back(v[0], v[way]);
             sc.pairs.emplace_back(rest[0], rest[1]);
-            if (!looseClears()) ways = static_cast<uint8_t>(ways & ~(1 << way));
+            if (!looseClears(k)) ways = static_cast<uint8_t>(ways & ~(1 << way));
             sc.pairs.pop_back();
             sc.pairs.pop_back();
         }
@@ -520,8 +532,12 @@ bool Solver::stuck() {
     return false;
 }
 
-bool Solver::looseClears() {
+// With a kind to watch, the play ends as soon as that kind's tiles have all left: only their rules
+// differ from a loose play already known to empty the board, and every other tile can then go as
+// it did there.
+bool Solver::looseClears(int watch) {
     Scratch& sc = *scratch_;
+    int watchLeft = watch >= 0 ? remainingOfKind_[watch] : -1;
     // Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
     // leaves as soon as it is free and some tile of its kind it could pair with is free too or has
     // left. Every real clearing is also a loose one (of a pair, the first tile goes while the other
@@ -532,9 +548,7 @@ bool Solver::looseClears() {
         sc.pairOf[pr.first] = pr.second;
         sc.pairOf[pr.second] = pr.first;
     }
-    sc.simCovers = covers_;
-    sc.simLefts = lefts_;
-    sc.simRights = rights_;
+    sc.sim = blockers_;
     sc.gone.assign(n_, 1);
     sc.work.clear();
     for (int w = 0; w < words_; ++w)
@@ -544,7 +558,8 @@ bool Solver::looseClears() {
             sc.work.push_back(t);
         }
     int cleared = 0;
-    auto simFree = [&](int t) { return sc.simCovers[t] == 0 && (sc.simLefts[t] == 0 || sc.simRights[t] == 0); };
+    const int* sim = sc.sim.data();
+    auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
     auto wakeKind = [&](int t) {
         if (sc.pairOf[t] >= 0) return;
@@ -559,22 +574,21 @@ bool Solver::looseClears() {
     auto leave = [&](int t) {
         sc.gone[t] = 1;
         ++cleared;
+        if (kindOf_[t] == watch) --watchLeft;
         wakeKind(t);
-        for (int u : coversOf_[t])
-            if (--sc.simCovers[u] == 0) touched(u);
-        for (int u : leftOf_[t])
-            if (--sc.simLefts[u] == 0) touched(u);
-        for (int u : rightOf_[t])
-            if (--sc.simRights[u] == 0) touched(u);
+        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
+            const int e = deps_[static_cast<size_t>(i)];
+            if (--sc.sim[static_cast<size_t>(e)] == 0) touched(e / 3);
+        }
     };
     auto hasMate = [&](int t) {
-        for (int u : tilesOfKind_[kindOf_[t]]) {
-            if (u == t || !present(u)) continue;
-            if ((sc.gone[u] || simFree(u)) && !above(t, u) && !above(u, t)) return true;
+        for (int i = sc.mateStart[t]; i < sc.mateStart[t + 1]; ++i) {
+            const int u = sc.mates[static_cast<size_t>(i)];
+            if (sc.gone[u] || simFree(u)) return true;
         }
         return false;
     };
-    while (!sc.work.empty()) {
+    while (!sc.work.empty() && watchLeft != 0) {
         const int t = sc.work.back();
         sc.work.pop_back();
         if (sc.gone[t] || !simFree(t)) continue;
@@ -588,5 +602,5 @@ bool Solver::looseClears() {
         }
     }
     for (const auto& pr : sc.pairs) sc.pairOf[pr.first] = sc.pairOf[pr.second] = -1;
-    return cleared == remaining_;
+    return watchLeft == 0 || cleared == remaining_;
 }

@@ -53,13 +53,16 @@ private:
 
     bool search(int depth);
     bool stuck();
-    bool looseClears();
+    bool looseClears(int watchKind = -1);
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
     void take(int t);
     void putBack(int t);
-    bool isFree(int t) const { return covers_[t] == 0 && (lefts_[t] == 0 || rights_[t] == 0); }
+    bool isFree(int t) const {
+        const int* b = &blockers_[static_cast<size_t>(3 * t)];
+        return b[0] == 0 && (b[1] == 0 || b[2] == 0);
+    }
     bool present(int t) const { return (bits_[t >> 6] >> (t & 63)) & 1; }
     // true when a lies on b through tiles still present, so a must leave before b
     bool above(int a, int b) const { return (below_[a * words_ + (b >> 6)] >> (b & 63)) & 1; }
@@ -73,7 +76,8 @@ private:
     // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
     std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
     std::vector<int> byLayer_;                  // tiles from the lowest layer up
-    std::vector<int> covers_, lefts_, rights_;  // counts of present blockers
+    std::vector<int> depStart_, deps_;          // the links flat: see the constructor
+    std::vector<int> blockers_;                 // per tile: present tiles on it, on its left, on its right
     std::vector<int> remainingOfKind_;
     std::vector<int> partner_;                  // settled partner of a tile, or -1
     std::vector<uint8_t> settled_;              // per kind: its four tiles' pairing is settled
