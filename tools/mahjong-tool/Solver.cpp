@@ -206,6 +206,8 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
     for (int k = 0; k < kinds_; ++k) remainingOfKind_[k] = static_cast<int>(tilesOfKind_[k].size());
     partner_.assign(n_, -1);
     settled_.assign(kinds_, 0);
+    dead_.assign(kinds_, 0);
+    deadLog_.clear();
     hash_ = 0;
     for (int t = 0; t < n_; ++t) hash_ ^= zobrist_[t];
     remaining_ = n_;
@@ -334,8 +336,13 @@ bool Solver::search(int depth) {
     }
     if (remaining_ == 0) return true;
 
+    const size_t deadMark = deadLog_.size();
     auto fail = [&](bool remember) {
         if (remember) memo_->insert(bits_.data(), hash_);
+        while (deadLog_.size() > deadMark) {
+            dead_[deadLog_.back().first] = deadLog_.back().second;
+            deadLog_.pop_back();
+        }
         undoAll();
         return false;
     };
@@ -477,6 +484,7 @@ bool Solver::stuck() {
                     if (i != way) rest[q++] = v[i];
                 if (canPair(v[0], v[way]) && canPair(rest[0], rest[1])) ways |= static_cast<uint8_t>(1 << way);
             }
+            ways = static_cast<uint8_t>(ways & ~dead_[k]);   // ruled out higher up this line of play
             sc.ways[k] = ways;
             if (ways == 0) return true;
             if (__builtin_popcount(ways) == 1) {
@@ -514,7 +522,12 @@ bool Solver::stuck() {
                 if (i != way) rest[q++] = v[i];
             sc.pairs.emplace_back(v[0], v[way]);
             sc.pairs.emplace_back(rest[0], rest[1]);
-            if (!looseClears(k)) ways = static_cast<uint8_t>(ways & ~(1 << way));
+            if (!looseClears(k)) {
+                // loose play only gets harder down this line of play: the way stays ruled out there
+                ways = static_cast<uint8_t>(ways & ~(1 << way));
+                deadLog_.emplace_back(k, dead_[k]);
+                dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << way);
+            }
             sc.pairs.pop_back();
             sc.pairs.pop_back();
         }

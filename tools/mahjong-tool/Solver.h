@@ -81,6 +81,8 @@ private:
     std::vector<int> remainingOfKind_;
     std::vector<int> partner_;                  // settled partner of a tile, or -1
     std::vector<uint8_t> settled_;              // per kind: its four tiles' pairing is settled
+    std::vector<uint8_t> dead_;                 // per kind of four: pairings loose play ruled out (bits 1..3)
+    std::vector<std::pair<int, uint8_t>> deadLog_;   // (kind, mask before), undone as the search backs up
 
     // The board as the memo sees it: the present tiles as a bit set, then, for every settled kind,
     // a bit on the partner of its lowest tile (which names the pairing).
