@@ -24,6 +24,17 @@ struct Cluster {
             for (Card* b : tiles)
                 if (a != b) a->setNeighbors(b);
     }
+    // Linked tiles hold each other; let go as the board does when it goes.
+    ~Cluster() {
+        for (Card* t : tiles) {
+            t->leftCards.clear();
+            t->rightCards.clear();
+            t->topCards.clear();
+            t->underCards.clear();
+        }
+    }
+    Cluster(const Cluster&) = delete;
+    Cluster& operator=(const Cluster&) = delete;
     Card* centre() const { return tiles[0]; }
     std::vector<Card*> tiles;
 };
