@@ -85,6 +85,9 @@ struct Solver::Scratch {
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> sim, work;
     std::vector<int> mateStart, mates;   // stuck(): the possible partners of each present tile
+    std::vector<int> order;              // the tiles in the order the last full loose play took them
+    std::vector<int> firstLeave, probeKinds, runSim;
+    std::vector<uint8_t> runGone;
     std::vector<uint8_t> gone;
 };
 
@@ -233,6 +236,7 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
     }
     own.pairOf.assign(n_, -1);
     own.ways.assign(kinds_, 0);
+    own.firstLeave.assign(kinds_, -1);
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_));
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts with a growing budget and its choices reshuffled;
@@ -506,11 +510,34 @@ bool Solver::stuck() {
     if (!looseClears()) return true;
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
-    // no pairing at all. A kind left with none is stuck; one left with a single way is forced.
+    // no pairing at all. A kind left with none is stuck; one left with a single way is settled next.
     // It costs a loose play per pairing, so the first, short runs of the search go without it.
     if (attempt_ < kProbeFromAttempt) return false;
-    for (int k = 0; k < kinds_; ++k) {
-        if (remainingOfKind_[k] != 4 || settled_[k] || __builtin_popcount(sc.ways[k]) < 2) continue;
+    // The loose play just made empties the board. Until the first tile of the probed kind leaves
+    // there, the same tiles leave in a probe too (nothing before depends on that kind's rule), so
+    // each probe starts from that point of it; probing the kinds in the order their first tile
+    // leaves lets one running copy of the board serve them all.
+    sc.probeKinds.clear();
+    std::fill(sc.firstLeave.begin(), sc.firstLeave.end(), -1);
+    for (size_t i = 0; i < sc.order.size(); ++i) {
+        const int k = kindOf_[sc.order[i]];
+        if (sc.firstLeave[k] < 0) sc.firstLeave[k] = static_cast<int>(i);
+    }
+    for (int k = 0; k < kinds_; ++k)
+        if (remainingOfKind_[k] == 4 && !settled_[k] && __builtin_popcount(sc.ways[k]) >= 2) sc.probeKinds.push_back(k);
+    std::sort(sc.probeKinds.begin(), sc.probeKinds.end(),
+              [&](int l, int r) { return sc.firstLeave[l] < sc.firstLeave[r]; });
+    sc.runSim = blockers_;
+    sc.runGone.assign(n_, 1);
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) sc.runGone[w * 64 + __builtin_ctzll(b)] = 0;
+    int played = 0;
+    for (int k : sc.probeKinds) {
+        for (; played < sc.firstLeave[k]; ++played) {
+            const int t = sc.order[static_cast<size_t>(played)];
+            sc.runGone[t] = 1;
+            for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) --sc.runSim[static_cast<size_t>(deps_[i])];
+        }
         int v[4], c = 0;
         for (int t : tilesOfKind_[k])
             if (present(t) && c < 4) v[c++] = t;
@@ -522,7 +549,15 @@ bool Solver::stuck() {
                 if (i != way) rest[q++] = v[i];
             sc.pairs.emplace_back(v[0], v[way]);
             sc.pairs.emplace_back(rest[0], rest[1]);
-            if (!looseClears(k)) {
+            sc.sim = sc.runSim;
+            sc.gone = sc.runGone;
+            sc.work.clear();
+            for (int w = 0; w < words_; ++w)
+                for (Word b = bits_[w]; b; b &= b - 1) {
+                    const int t = w * 64 + __builtin_ctzll(b);
+                    if (!sc.gone[t]) sc.work.push_back(t);
+                }
+            if (!loosePlay(k, played, false)) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
                 ways = static_cast<uint8_t>(ways & ~(1 << way));
                 deadLog_.emplace_back(k, dead_[k]);
@@ -533,34 +568,19 @@ bool Solver::stuck() {
         }
         sc.ways[k] = ways;
         if (ways == 0) return true;
-        if (__builtin_popcount(ways) == 1) {
-            const int way = __builtin_ctz(ways);
-            int rest[2], q = 0;
-            for (int i = 1; i < 4; ++i)
-                if (i != way) rest[q++] = v[i];
-            sc.pairs.emplace_back(v[0], v[way]);
-            sc.pairs.emplace_back(rest[0], rest[1]);
-        }
     }
     return false;
 }
 
-// With a kind to watch, the play ends as soon as that kind's tiles have all left: only their rules
-// differ from a loose play already known to empty the board, and every other tile can then go as
-// it did there.
-bool Solver::looseClears(int watch) {
+// Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
+// leaves as soon as it is free and some tile of its kind it could pair with is free too or has
+// left. Every real clearing is also a loose one (of a pair, the first tile goes while the other is
+// free, then the other), and loose play only gets easier as tiles leave, so a board that loose play
+// cannot empty is stuck. It catches forced pairs that wait on each other, through tiles lying on
+// others as well as through rows, and tiles whose partners all wait on them. The order in which
+// tiles leave is kept for the probes.
+bool Solver::looseClears() {
     Scratch& sc = *scratch_;
-    int watchLeft = watch >= 0 ? remainingOfKind_[watch] : -1;
-    // Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
-    // leaves as soon as it is free and some tile of its kind it could pair with is free too or has
-    // left. Every real clearing is also a loose one (of a pair, the first tile goes while the other
-    // is free, then the other), and loose play only gets easier as tiles leave, so a board that loose
-    // play cannot empty is stuck. It catches forced pairs that wait on each other, through tiles
-    // lying on others as well as through rows, and tiles whose partners all wait on them.
-    for (const auto& pr : sc.pairs) {
-        sc.pairOf[pr.first] = pr.second;
-        sc.pairOf[pr.second] = pr.first;
-    }
     sc.sim = blockers_;
     sc.gone.assign(n_, 1);
     sc.work.clear();
@@ -570,7 +590,20 @@ bool Solver::looseClears(int watch) {
             sc.gone[t] = 0;
             sc.work.push_back(t);
         }
-    int cleared = 0;
+    return loosePlay(-1, 0, true);
+}
+
+// Loose play on from sc.sim and sc.gone (with `cleared` tiles gone already) and the work list. With
+// a kind to watch, it ends as soon as that kind's tiles have all left: only their rule differs from
+// a loose play known to empty the board, and every other tile can then go as it did there.
+bool Solver::loosePlay(int watch, int cleared, bool record) {
+    Scratch& sc = *scratch_;
+    int watchLeft = watch >= 0 ? remainingOfKind_[watch] : -1;
+    if (record) sc.order.clear();
+    for (const auto& pr : sc.pairs) {
+        sc.pairOf[pr.first] = pr.second;
+        sc.pairOf[pr.second] = pr.first;
+    }
     const int* sim = sc.sim.data();
     auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
@@ -587,6 +620,7 @@ bool Solver::looseClears(int watch) {
     auto leave = [&](int t) {
         sc.gone[t] = 1;
         ++cleared;
+        if (record) sc.order.push_back(t);
         if (kindOf_[t] == watch) --watchLeft;
         wakeKind(t);
         for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {

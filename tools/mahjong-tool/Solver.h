@@ -53,7 +53,8 @@ private:
 
     bool search(int depth);
     bool stuck();
-    bool looseClears(int watchKind = -1);
+    bool looseClears();
+    bool loosePlay(int watchKind, int cleared, bool record);
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
