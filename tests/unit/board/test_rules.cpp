@@ -212,6 +212,12 @@ TEST_F(RulesTest, SingleFreeTileIsMovedBesideTheTable) {
     touch(under);
     settle(1);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"timeUp", "timeUp", "clear"}));
+    // undo brings the moved tile back where it was moved to
+    board->undoCard();
+    settle(0.6);
+    EXPECT_EQ(top->x, 3);
+    EXPECT_EQ(top->z, 0);
+    EXPECT_EQ(top->getPosition(), board->origin + eng::Vec2(43 * 3, 58 * 3));
 }
 
 TEST_F(RulesTest, NoFreePairAfterAMatchShufflesTheBoard) {
