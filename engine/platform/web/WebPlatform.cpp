@@ -139,6 +139,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden && !g->background) {
         g->background = true;
         g->app->applicationDidEnterBackground();
+        UserDefault::getInstance()->flush();
     } else if (!e->hidden && g->background) {
         g->background = false;
         g->clock.reset();   // a hidden tab's time never fast-forwards the game
@@ -169,6 +170,9 @@ void frame() {
         if (g->config.onFrame) g->config.onFrame();
         director->mainLoop(static_cast<float>(director->getAnimationInterval()));
     }
+    // A browser may close, reload or discard the tab at any moment without a word to the page, so
+    // whatever the game stored this frame goes to localStorage now (a no-op when nothing changed).
+    if (due > 0) UserDefault::getInstance()->flush();
 }
 
 }  // namespace
