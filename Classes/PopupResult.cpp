@@ -58,6 +58,8 @@ void PopupResult::onEnter() {
         data->reviewCounter += 1;
         data->saveReview();
     }
+    // The clear is on disk at once: a program killed while this popup shows keeps it.
+    data->saveFlush();
     NuvPlayService::getInstance()->submitLeaderBoard(r);
     if (NuvAdmob::getInstance()->bShowAdmob("home") && panel) panel->setPositionX(220);
 }

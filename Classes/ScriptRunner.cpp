@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <functional>
@@ -104,7 +105,7 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
             EventKeyboard::KeyCode code;
             if (c.verb == "key" && !keyFromName(c.arg, code)) { bad("unknown key name"); continue; }
         } else if (c.verb != "back" && c.verb != "pair" && c.verb != "dump" && c.verb != "quit" &&
-                   c.verb != "background" && c.verb != "foreground") {
+                   c.verb != "kill" && c.verb != "background" && c.verb != "foreground") {
             bad("unknown command");
             continue;
         }
@@ -178,6 +179,10 @@ void ScriptRunner::run(const Command& c) {
     } else if (v == "quit") {
         quitSent_ = true;
         director->end();
+    } else if (v == "kill") {
+        // the program dies here as a killed one would: nothing is written on the way out
+        std::fflush(stdout);
+        std::_Exit(137);
     }
 }
 

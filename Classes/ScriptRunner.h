@@ -19,6 +19,7 @@
 //   dump                one JSON line of the game's state on the output
 //   node PATH           one JSON line describing a node
 //   quit                end the program (the store is written as the scene leaves)
+//   kill                end the program at once, as if it were killed (nothing more is written)
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 

@@ -51,6 +51,22 @@ TEST(Play, StageClearedByTapsShowsTheResultAndRecordsIt) {
     EXPECT_EQ(settings["F2"], 3);                // one more result towards the rating prompt
 }
 
+TEST(Play, AClearSurvivesTheProgramBeingKilledOnTheResultPopup) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toPlay() + steps::clearBoard() + "wait 0.5\ndump\nkill\n");
+    ASSERT_EQ(run.exitCode, 137) << run.err;
+    ASSERT_FALSE(run.lines.empty()) << run.err;
+    const auto& shown = run.last();
+    ASSERT_EQ(shown["popup"], 4);
+    auto settings = box.settings();
+    ASSERT_TRUE(settings.is_object()) << "nothing on disk after the kill";
+    EXPECT_EQ(settings["D0_0"], shown["score"]);
+    const std::string a0 = settings["A0"];
+    ASSERT_EQ(a0.size(), 72u);
+    EXPECT_EQ(a0[0], static_cast<char>(3 + shown["stars"].get<int>()));
+    EXPECT_EQ(a0[1], '\x02');
+}
+
 TEST(Play, ResultButtonsNextReplayMenu) {
     struct Case { const char* button; int scene; int stage; };
     for (const Case& c : {Case{"btnNext", 5, 1}, Case{"btnReplay", 5, 0}, Case{"btnMenu", 4, 0}}) {
