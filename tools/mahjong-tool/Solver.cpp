@@ -7,6 +7,17 @@
 namespace {
 // the restart from which every open pairing is tried by loose play (see stuck)
 constexpr int kProbeFromAttempt = 3;
+// the shortest run of the search, in boards: longer than the path of an easy clearing
+constexpr uint64_t kUnit = 128;
+// Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
+int lubyExponent(uint64_t i) {
+    for (;;) {
+        int k = 1;
+        while ((uint64_t{1} << k) - 1 < i) ++k;
+        if ((uint64_t{1} << k) - 1 == i) return k - 1;
+        i -= (uint64_t{1} << (k - 1)) - 1;
+    }
+}
 }  // namespace
 
 // Sets of present tiles already known to be stuck. Open addressing on the set's Zobrist hash; each
@@ -239,19 +250,19 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
     own.firstLeave.assign(kinds_, -1);
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_));
     // A search led astray by one early choice can spend very long below it while another order finds
-    // a clearing at once. So the search restarts with a growing budget and its choices reshuffled;
+    // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
+    // runs, now and then a longer one), with its choices reshuffled;
     // the boards proven stuck stay in the memo, so no restart repeats that work. The last run has
     // whatever budget is left.
-    uint64_t budget = 256;
     for (attempt_ = 0;; ++attempt_) {
         const uint64_t spent = nodes_;
+        const uint64_t budget = kUnit << lubyExponent(static_cast<uint64_t>(attempt_) + 1);
         const bool last = spent + budget >= nodeLimit;
         limit_ = last ? nodeLimit : spent + budget;
         aborted_ = false;
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
         if (result.solvable || !aborted_ || last) break;
-        budget *= 2;
     }
     memo_.reset();
     scratch_.reset();

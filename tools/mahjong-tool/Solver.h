@@ -20,7 +20,7 @@
 //   whole board, not only its hash, so the answer stays exact);
 // - branch order: a kind with only one way left is settled first, then the kind with the fewest
 //   ways among those with two free tiles;
-// - restarts: short runs with reshuffled choices and a doubling budget, keeping the memo, so that
+// - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the memo, so that
 //   one bad early choice does not hold the search for long.
 // Kinds with more than four tiles (large maps) are searched move by move.
 #include <cstdint>
