@@ -543,6 +543,8 @@ bool Solver::stuck() {
     for (int w = 0; w < words_; ++w)
         for (Word b = bits_[w]; b; b &= b - 1) sc.runGone[w * 64 + __builtin_ctzll(b)] = 0;
     int played = 0;
+    setPairs(true);
+    bool ways0 = false;
     for (int k : sc.probeKinds) {
         for (; played < sc.firstLeave[k]; ++played) {
             const int t = sc.order[static_cast<size_t>(played)];
@@ -558,29 +560,30 @@ bool Solver::stuck() {
             int rest[2], q = 0;
             for (int i = 1; i < 4; ++i)
                 if (i != way) rest[q++] = v[i];
-            sc.pairs.emplace_back(v[0], v[way]);
-            sc.pairs.emplace_back(rest[0], rest[1]);
+            sc.pairOf[v[0]] = v[way];
+            sc.pairOf[v[way]] = v[0];
+            sc.pairOf[rest[0]] = rest[1];
+            sc.pairOf[rest[1]] = rest[0];
             sc.sim = sc.runSim;
             sc.gone = sc.runGone;
-            sc.work.clear();
-            for (int w = 0; w < words_; ++w)
-                for (Word b = bits_[w]; b; b &= b - 1) {
-                    const int t = w * 64 + __builtin_ctzll(b);
-                    if (!sc.gone[t]) sc.work.push_back(t);
-                }
-            if (!loosePlay(k, played, false)) {
+            // the tiles still here, so that they come off the stack in the order the full loose
+            // play took them: most leave at the first look
+            sc.work.assign(sc.order.rbegin(), sc.order.rend() - played);
+            const bool clears = loosePlay(k, played, false);
+            for (int i = 0; i < 4; ++i) sc.pairOf[v[i]] = -1;
+            if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
                 ways = static_cast<uint8_t>(ways & ~(1 << way));
                 deadLog_.emplace_back(k, dead_[k]);
                 dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << way);
             }
-            sc.pairs.pop_back();
-            sc.pairs.pop_back();
         }
         sc.ways[k] = ways;
-        if (ways == 0) return true;
+        ways0 = ways == 0;
+        if (ways0) break;
     }
-    return false;
+    setPairs(false);
+    return ways0;
 }
 
 // Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
@@ -601,20 +604,28 @@ bool Solver::looseClears() {
             sc.gone[t] = 0;
             sc.work.push_back(t);
         }
-    return loosePlay(-1, 0, true);
+    setPairs(true);
+    const bool clears = loosePlay(-1, 0, true);
+    setPairs(false);
+    return clears;
 }
 
-// Loose play on from sc.sim and sc.gone (with `cleared` tiles gone already) and the work list. With
+// Marks the forced pairs for loose play, or clears the marks.
+void Solver::setPairs(bool on) {
+    Scratch& sc = *scratch_;
+    for (const auto& pr : sc.pairs) {
+        sc.pairOf[pr.first] = on ? pr.second : -1;
+        sc.pairOf[pr.second] = on ? pr.first : -1;
+    }
+}
+
+// Loose play on from sc.pairOf, sc.sim and sc.gone (with `cleared` tiles gone already) and the work list. With
 // a kind to watch, it ends as soon as that kind's tiles have all left: only their rule differs from
 // a loose play known to empty the board, and every other tile can then go as it did there.
 bool Solver::loosePlay(int watch, int cleared, bool record) {
     Scratch& sc = *scratch_;
     int watchLeft = watch >= 0 ? remainingOfKind_[watch] : -1;
     if (record) sc.order.clear();
-    for (const auto& pr : sc.pairs) {
-        sc.pairOf[pr.first] = pr.second;
-        sc.pairOf[pr.second] = pr.first;
-    }
     const int* sim = sc.sim.data();
     auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
@@ -659,6 +670,5 @@ bool Solver::loosePlay(int watch, int cleared, bool record) {
             leave(t);
         }
     }
-    for (const auto& pr : sc.pairs) sc.pairOf[pr.first] = sc.pairOf[pr.second] = -1;
     return watchLeft == 0 || cleared == remaining_;
 }

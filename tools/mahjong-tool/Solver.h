@@ -54,6 +54,7 @@ private:
     bool search(int depth);
     bool stuck();
     bool looseClears();
+    void setPairs(bool on);
     bool loosePlay(int watchKind, int cleared, bool record);
     void settle(int kind, int way);
     void unsettle(int kind);
