@@ -346,15 +346,15 @@ def round_order(rnd):
     return names
 
 
-def generate_round(rnd, used=None, log=False):
-    """The 72 stages of one round; `used` holds the signatures taken by earlier rounds."""
+def generate_round(rnd, used=None, log=False, first=0, last=STAGES):
+    """Stages first..last-1 of one round; `used` holds the signatures taken already."""
     designs = all_designs()
     order = round_order(rnd)
     used = set(used or ())
     levels = []
     recent = []
-    cursor = 0
-    for stage in range(STAGES):
+    cursor = (first * 7) % len(order)
+    for stage in range(first, last):
         # Walk the round's order from where the last stage stopped, putting the families of
         # the last few stages at the back, so that neighbours look different.
         rotated = order[cursor:] + order[:cursor]
@@ -372,34 +372,87 @@ def generate_round(rnd, used=None, log=False):
     return levels
 
 
-def _round_job(rnd):
-    return generate_round(rnd, log=os.environ.get("LEVELS_PROGRESS") == "1")
+def _round_job(job):
+    rnd, first, last = job
+    return generate_round(rnd, log=os.environ.get("LEVELS_PROGRESS") == "1", first=first,
+                          last=last)
+
+
+def round_jobs():
+    """The work in pieces that can run side by side: the last rounds, whose maps are the
+    slowest to find, in halves, started first."""
+    jobs = []
+    for rnd in reversed(range(ROUNDS)):
+        if rnd >= ROUNDS - 3:
+            half = STAGES // 2
+            jobs += [(rnd, half, STAGES), (rnd, 0, half)]
+        else:
+            jobs.append((rnd, 0, STAGES))
+    return jobs
+
+
+def difficulty(lv):
+    """How hard a map plays: its tiles, weighted up for every layer above the first."""
+    return len(lv["tiles"]) * (1 + 0.12 * (layer_count(lv["tiles"]) - 1))
+
+
+def by_difficulty(levels):
+    """The stages of one round renumbered from the easiest map to the hardest, so the round
+    climbs steadily; two maps of the same figure next to each other are parted by moving the
+    next different one forward, when it plays about as hard."""
+    order = sorted(levels, key=lambda lv: (difficulty(lv), lv["design"]))
+    for i in range(1, len(order)):
+        if order[i]["family"] != order[i - 1]["family"]:
+            continue
+        for j in range(i + 1, min(i + 4, len(order))):
+            if order[j]["family"] != order[i - 1]["family"]:
+                order.insert(i, order.pop(j))
+                break
+    out = []
+    for stage, lv in enumerate(order):
+        lv = dict(lv)
+        lv["stage"] = stage
+        out.append(lv)
+    return out
 
 
 def generate(log=True, jobs=4):
     """All 432 stages, in round and stage order.
 
-    The rounds are made side by side, each blind to the others; a later round that happens to
-    repeat an earlier round's map is then made again knowing every map before it, so the
-    result is the same whatever the number of processes.
+    The rounds are made side by side, each blind to the others; a stage of a later round that
+    happens to repeat an earlier round's map is then made again knowing every map before it,
+    so the result is the same whatever the number of processes. Each round is finally put in
+    order of difficulty.
     """
     from multiprocessing import Pool
+    pieces = round_jobs()
     if jobs > 1:
-        with Pool(min(jobs, ROUNDS)) as pool:
-            # the last rounds take longest: start them first
-            late_first = list(reversed(range(ROUNDS)))
-            rounds = list(reversed(pool.map(_round_job, late_first, chunksize=1)))
+        with Pool(jobs) as pool:
+            done = pool.map(_round_job, pieces, chunksize=1)
     else:
-        rounds = [generate_round(r) for r in range(ROUNDS)]
+        done = [_round_job(p) for p in pieces]
+    rounds = [[] for _ in range(ROUNDS)]
+    for (rnd, _, _), these in zip(pieces, done):
+        rounds[rnd].extend(these)
+    for these in rounds:
+        these.sort(key=lambda lv: lv["stage"])
     used = set()
     levels = []
+    designs = all_designs()
     for rnd, these in enumerate(rounds):
-        sigs = [signature(lv["tiles"]) for lv in these]
-        if any(sig in used for sig in sigs):
-            these = generate_round(rnd, used)
-            sigs = [signature(lv["tiles"]) for lv in these]
-        used.update(sigs)
-        levels.extend(these)
+        mine = {signature(lv["tiles"]) for lv in these}
+        kept = []
+        for lv in these:
+            sig = signature(lv["tiles"])
+            if sig in used:
+                # an earlier round has this map: this stage is made again, knowing every map
+                # of the earlier rounds and of this one
+                lv = make_stage(rnd, lv["stage"], designs, used | mine, round_order(rnd))
+                sig = signature(lv["tiles"])
+                mine.add(sig)
+            used.add(sig)
+            kept.append(lv)
+        levels.extend(by_difficulty(kept))
     if log:
         for lv in levels:
             print("%d_%d %-22s %3d tiles (goal %3d) %d layers fit %.2f split %.3f"
