@@ -5,8 +5,9 @@
 #include <map>
 
 namespace {
-// the restart from which every open pairing is tried by loose play (see stuck)
-constexpr int kProbeFromAttempt = 3;
+// Every open pairing is tried by loose play (see stuck) on every second level of the search only:
+// what a probe rules out stays ruled out below, so the level under it gains little from its own.
+constexpr int kProbeEvery = 2;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
 constexpr uint64_t kUnit = 128;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
@@ -366,6 +367,7 @@ bool Solver::search(int depth) {
         return fail(false);
     }
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
+    probeHere_ = depth % kProbeEvery == 0;
     if (stuck()) return fail(true);
 
     // freeCount is current: the last greedy pass changed nothing
@@ -522,8 +524,8 @@ bool Solver::stuck() {
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
     // no pairing at all. A kind left with none is stuck; one left with a single way is settled next.
-    // It costs a loose play per pairing, so the first, short runs of the search go without it.
-    if (attempt_ < kProbeFromAttempt) return false;
+    // It costs a loose play per pairing, so it is done on every second level only.
+    if (!probeHere_) return false;
     // The loose play just made empties the board. Until the first tile of the probed kind leaves
     // there, the same tiles leave in a probe too (nothing before depends on that kind's rule), so
     // each probe starts from that point of it; probing the kinds in the order their first tile

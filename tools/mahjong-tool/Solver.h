@@ -14,8 +14,8 @@
 //   leave strictly before it, so the two can never be a pair; a kind whose remaining tiles cannot be
 //   paired under that rule is stuck. Beyond that the board is played "loosely" (forced pairs
 //   together, every other tile alone once a possible partner is free or gone): loose play is
-//   easier than the game, so a board it cannot empty is stuck. Later runs also try every open
-//   pairing of every kind by loose play and drop the ones that fail;
+//   easier than the game, so a board it cannot empty is stuck. Every second level also tries every open
+//   pairing of every kind by loose play and drops the ones that fail (from the first run on);
 // - memoisation: a board already shown to be stuck is never searched again (the table keeps the
 //   whole board, not only its hash, so the answer stays exact);
 // - branch order: a kind with only one way left is settled first, then the kind with the fewest
@@ -95,6 +95,7 @@ private:
     int remaining_ = 0;
     uint64_t nodes_ = 0, limit_ = 0;
     bool aborted_ = false;
+    bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
     int attempt_ = 0;
     uint64_t rng_ = 0;
     uint64_t nextRandom() {
