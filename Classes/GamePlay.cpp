@@ -590,7 +590,19 @@ void GamePlay::setBoardSize(bool on, float seconds) {
     const float sy = (screen.height - 80) / static_cast<float>(maxY - minY + 124);
     float s = std::min(sx, sy);
     if (s > 1) s = 1;
-    const Vec2 target{520 - (maxX + minX) * s / 2, 360 - (maxY + minY) * s / 2};
+    // The play scene's controls take the top kControlBand units of the screen. A board whose fit
+    // would reach under them (tall boards, wide screens) is shrunk and lowered into the room
+    // between the controls and the bottom margin, so that no tile hides under a button.
+    // The board layer sits at the layer's screen offset: its visible band is centred on 384.
+    const float extentH = static_cast<float>(maxY - minY + 124);
+    const float areaTop = (screen.height + 768) / 2 - kControlBand;
+    const float areaBottom = (768 - screen.height) / 2 + 40;
+    float middle = 360;
+    if (middle + s * extentH / 2 > areaTop && areaTop > areaBottom) {
+        s = std::min(s, (areaTop - areaBottom) / extentH);
+        middle = areaTop - s * extentH / 2;
+    }
+    const Vec2 target{520 - (maxX + minX) * s / 2, middle - (maxY + minY) * s / 2};
     boardNode->stopAllActions();
     boardNode->runAction(eng::Spawn::create(eng::MoveTo::create(seconds, target), eng::ScaleTo::create(seconds, s)));
 }

@@ -38,6 +38,10 @@ struct LevelMap {
 
 class GamePlay : public eng::Layer {
 public:
+    // Height of the play scene's control row at the top of the screen (its buttons reach 92 units
+    // down); the board's fit keeps its tiles below it.
+    static constexpr float kControlBand = 100;
+
     static GamePlay* createLayer();
     bool init() override;
     void onEnter() override;

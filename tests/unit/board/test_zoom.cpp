@@ -38,11 +38,19 @@ TEST_F(ZoomTest, FitScalesByTheTighterSideAndNeverAboveOne) {
         {"fits", {1024, 768}, 3, 1, line(2, 2, 0), 1, {520, 360}},
         // 18 tiles in a row: home x from -731 to 731; (1024 - 80) / (1462 + 95)
         {"too wide", {1024, 768}, 35, 1, line(18, 2, 0), 944.f / 1557, {520, 360}},
-        // 18 tiles in a column: home y from -986 to 986; (768 - 80) / (1972 + 124)
-        {"too tall", {1024, 768}, 1, 35, line(18, 0, 2), 688.f / 2096, {520, 360}},
+        // 18 tiles in a column: home y from -986 to 986. Fitted to (768 - 80) it would reach under
+        // the control row, so it takes the room between the row (668) and the bottom margin (40),
+        // 628 high, centred on 354.
+        {"too tall", {1024, 768}, 1, 35, line(18, 0, 2), 628.f / 2096, {520, 354}},
         {"too wide on 16:9", {1024, 576}, 35, 1, line(18, 2, 0), 944.f / 1557, {520, 360}},
+        // on 16:9 the visible band is 96 .. 672: the room is 136 .. 572
+        {"too tall on 16:9", {1024, 576}, 1, 35, line(18, 0, 2), 436.f / 2096, {520, 354}},
+        // six in a column (y -290 .. 290) would fit at 496 / 704 but its top would reach 608
+        {"under the controls on 16:9", {1024, 576}, 1, 11, line(6, 0, 2), 436.f / 704, {520, 354}},
+        // two in a column reach only 480 at full size: kept where the plain fit puts them
+        {"clear of the controls on 16:9", {1024, 576}, 1, 3, line(2, 0, 2), 1, {520, 360}},
         // 14 tiles on a diagonal: x from -559 to 559, y from -754 to 754; height wins
-        {"both, height wins", {1024, 768}, 27, 27, line(14, 2, 2), 688.f / (1508 + 124), {520, 360}},
+        {"both, height wins", {1024, 768}, 27, 27, line(14, 2, 2), 628.f / (1508 + 124), {520, 354}},
         // every tile left of the centre: the extent still reaches x = 0
         {"left of centre", {1024, 768}, 9, 1, {{0, 0, 0}, {2, 0, 0}}, 1, {520 + 86, 360}},
     };
