@@ -4,6 +4,8 @@
     make_levels.py --tool PATH     write the maps, tools/levels/report.md and the contact sheets
                                    (tools/out/levels_round<N>.png); PATH is mahjong-tool, whose
                                    deal of every candidate map decides whether it is kept
+    make_levels.py --tool PATH --report
+                                   measure the committed maps again: the report and the sheets
     make_levels.py --tool PATH --check
                                    verify that the committed maps are what the generator makes
     Without --tool only the generator's own deal simulation judges the maps.
@@ -468,11 +470,39 @@ def map_path(rnd, stage):
     return os.path.join(MAP_DIR, "%d_%d.map" % (rnd, stage))
 
 
+MANIFEST = os.path.join(ROOT, "tools", "levels", "levels.tsv")
+
+
 def write_maps(levels):
     os.makedirs(MAP_DIR, exist_ok=True)
     for lv in levels:
         with open(map_path(lv["round"], lv["stage"]), "wb") as f:
             f.write(board.encode(lv["tiles"]))
+    with open(MANIFEST, "w") as f:
+        f.write("".join("%d_%d\t%s\t%s\n" % (lv["round"], lv["stage"], lv["design"],
+                                                lv["family"]) for lv in levels))
+
+
+def read_maps():
+    """The maps in res/map, named by the manifest the generator wrote beside them."""
+    names = {}
+    if os.path.exists(MANIFEST):
+        with open(MANIFEST) as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                if len(parts) == 3:
+                    names[parts[0]] = (parts[1], parts[2])
+    levels = []
+    for rnd in range(ROUNDS):
+        for stage in range(STAGES):
+            key = "%d_%d" % (rnd, stage)
+            with open(map_path(rnd, stage), "rb") as f:
+                tiles = board.normalise(board.decode(f.read()))
+            design, family = names.get(key, ("(not recorded)", "?"))
+            levels.append({"round": rnd, "stage": stage, "design": design, "family": family,
+                           "tiles": tiles, "sim_split": board.split_rate(tiles, SIM_DEALS,
+                                                                           seed=tiles_seed(tiles))})
+    return levels
 
 
 def check_maps(levels):
@@ -577,6 +607,8 @@ def write_report(levels, figures):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true", help="verify the committed maps")
+    ap.add_argument("--report", action="store_true",
+                    help="only measure the committed maps: the report and the sheets")
     ap.add_argument("--tool", help="path of mahjong-tool, for the per-map deal figures")
     ap.add_argument("--seeds", type=int, default=200, help="deals per map for the tool")
     ap.add_argument("--no-sheet", action="store_true", help="skip the contact sheets")
@@ -585,6 +617,16 @@ def main():
 
     global TOOL
     TOOL = os.path.abspath(args.tool) if args.tool else None
+    if args.report:
+        levels = read_maps()
+        figures = tool_stats(TOOL, levels, args.seeds) if TOOL else {}
+        failing = write_report(levels, figures)
+        if not args.no_sheet:
+            import sheet
+            sheet.write_sheets(levels, OUT)
+        for line in failing:
+            print("out of bounds: " + line)
+        return 1 if failing else 0
     levels = generate(log=not args.quiet)
     if args.check:
         bad = check_maps(levels)
