@@ -15,13 +15,16 @@ and end higher than the one before; every round climbs from its first stage to i
 shape from the library, taken in a seeded order per round. The shape is drawn at the size whose
 tile count comes nearest the stage's count, trimmed to an even count, and kept only when it fits
 the board rules: a grid of at most 36 x 36, a fit scale of at least 0.6 on a 1024 x 576 screen,
-no pair split across passes in more than a small share of simulated deals, and no other stage
-with the same tiles. Everything is seeded, so the output is the same on every run.
+and no other stage with the same tiles. A deal splits a pair across passes (and may leave the
+board stuck) when a pass finds a single free tile; the simulation names that tile and `repair`
+takes it away, and the map is kept only when the simulation and then the game's own deal
+(mahjong-tool, seeds 1 to 200) split no more than the bound allows. When no design comes near
+the stage's goal, the goal is widened step by step (TIERS). Finally each round is put in order
+of difficulty. Everything is seeded, so the output is the same on every run; the full run takes
+about half an hour on four processes.
 """
 
 import argparse
-import hashlib
-import io
 import os
 import random
 import subprocess
