@@ -518,6 +518,13 @@ def build_layouts():
         ])),
         icon("btnBack", "btn_back", (248, 570), z=5),
     ])
+    # the pause panel's bottom row sits close under the tile row: the tile row rises a little and
+    # its preview is drawn smaller, so the play button stays clear of the tile
+    for n in L["csb/popupPause.csb"]["root"]["children"][1]["children"]:
+        if n["name"] in ("txtTile", "btnTileL", "ndTile", "btnTileR"):
+            n["position"][1] += 6
+        if n["name"] == "ndTile":
+            n["scale"] = [0.88, 0.88]
     # the options panel has no bottom row: its rows sit a little lower
     for n in L["csb/popupSetting.csb"]["root"]["children"][1]["children"]:
         if n["name"] not in ("panel", "txtTitle", "txtVersion"):
