@@ -45,7 +45,7 @@ STRING_RE = re.compile(r'u8?"((?:[^"\\\n]|\\.)*)"|"((?:[^"\\\n]|\\.)*)"')
 
 def source_characters():
     chars = set()
-    paths = sorted((ROOT / "Classes").glob("*.[ch]*")) + sorted((ROOT / "plugins").glob("*.[ch]*"))
+    paths = sorted((ROOT / "Classes").rglob("*.[ch]*")) + sorted((ROOT / "plugins").glob("*.[ch]*"))
     for path in paths:
         text = path.read_text(encoding="utf-8", errors="replace")
         for m in STRING_RE.finditer(text):
