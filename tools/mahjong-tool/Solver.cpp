@@ -10,6 +10,8 @@ namespace {
 // Every open pairing is tried by loose play (see stuck) on every second level of the search only:
 // what a probe rules out stays ruled out below, so the level under it gains little from its own.
 constexpr int kProbeEvery = 2;
+// the deepest level below the root where two kinds are probed together (probes run on even levels)
+constexpr int kPairProbeDepth = 2;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
@@ -303,7 +305,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     // most boards clear at once: a few short plain searches first
     for (attempt_ = 0; attempt_ < kQuickTries; ++attempt_) {
         quickNodes_ = 0;
-        quickLimit_ = kQuickNodes;
+        quickLimit_ = std::min(kQuickNodes, nodeLimit - std::min(nodeLimit, nodes_));
         rng_ = 0x9E3779B97F4A7C15ull * (attempt_ + 1);
         if (quick(0)) {
             result.solvable = true;
@@ -312,8 +314,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
             scratch_.reset();
             return result;
         }
-        nodes_ += quickNodes_;
-        if (timedOut_) {
+        nodes_ += std::min(quickNodes_, quickLimit_);
+        if (timedOut_ || nodes_ >= nodeLimit) {
             result.decided = false;
             result.nodes = nodes_;
             scratch_.reset();
@@ -441,8 +443,15 @@ bool Solver::search(int depth) {
     }
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
-    pairProbe_ = depth == 0 && attempt_ == 0;
-    if (stuck()) return fail(true);
+    // two kinds at once costs as much as many boards: at the root once, and two levels down
+    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth;
+    // At the root, what the probes rule out can force pairs that let the next round rule out more:
+    // the probes run again until a round finds nothing new.
+    for (;;) {
+        const size_t known = deadLog_.size();
+        if (stuck()) return fail(true);
+        if (!pairProbe_ || deadLog_.size() == known) break;
+    }
 
     // freeCount is current: the last greedy pass changed nothing
     int best = -1, bestWays = 4, bestFree = 0;
