@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 RES = os.path.join(ROOT, "res")
 ICONS = os.path.join(ROOT, "web", "icons")
+DESKTOP_ICONS = os.path.join(ROOT, "dist", "icons")
 
 try:
     from PIL import Image, ImageChops
@@ -373,6 +374,8 @@ class RegenerateTest(unittest.TestCase):
                     rel = os.path.relpath(made, out)
                     if rel.startswith("web-icons" + os.sep):
                         pairs.append((made, os.path.join(ICONS, os.path.basename(rel))))
+                    elif rel.startswith("desktop-icons" + os.sep):
+                        pairs.append((made, os.path.join(DESKTOP_ICONS, os.path.relpath(rel, "desktop-icons"))))
                     else:
                         pairs.append((made, os.path.join(RES, rel)))
             self.assertGreaterEqual(len(pairs), 21)
