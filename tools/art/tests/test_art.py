@@ -317,6 +317,8 @@ class RegenerateTest(unittest.TestCase):
                     rel = os.path.relpath(made, out)
                     if rel.startswith("web-icons" + os.sep):
                         pairs.append((made, os.path.join(ICONS, os.path.basename(rel))))
+                    elif rel.startswith("desktop-icons" + os.sep):
+                        pairs.append((made, os.path.join(ROOT, "dist", "icons", os.path.relpath(rel, "desktop-icons"))))
                     else:
                         pairs.append((made, os.path.join(RES, rel)))
             self.assertGreaterEqual(len(pairs), 21)
