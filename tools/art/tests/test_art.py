@@ -24,7 +24,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 RES = os.path.join(ROOT, "res")
 ICONS = os.path.join(ROOT, "web", "icons")
-DESKTOP_ICONS = os.path.join(ROOT, "dist", "icons")
 
 try:
     from PIL import Image, ImageChops
@@ -375,7 +374,7 @@ class RegenerateTest(unittest.TestCase):
                     if rel.startswith("web-icons" + os.sep):
                         pairs.append((made, os.path.join(ICONS, os.path.basename(rel))))
                     elif rel.startswith("desktop-icons" + os.sep):
-                        pairs.append((made, os.path.join(DESKTOP_ICONS, os.path.relpath(rel, "desktop-icons"))))
+                        pairs.append((made, os.path.join(ROOT, "dist", "icons", os.path.relpath(rel, "desktop-icons"))))
                     else:
                         pairs.append((made, os.path.join(RES, rel)))
             self.assertGreaterEqual(len(pairs), 21)
