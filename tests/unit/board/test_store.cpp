@@ -222,7 +222,9 @@ TEST_F(StoredValues, OptionsOutOfRangeAreBroughtIntoRangeAsTheyAreRead) {
         EXPECT_EQ(ud()->getIntegerForKey("C4", -1), c.theme) << "written back";
         EXPECT_EQ(ud()->getIntegerForKey("C5", -1), c.tile) << "written back";
         ASSERT_EQ(logs.size(), c.logged ? 1u : 0u);
-        if (c.logged) EXPECT_EQ(logs[0].rfind("settings: ", 0), 0u) << logs[0];
+        if (c.logged) {
+            EXPECT_EQ(logs[0].rfind("settings: ", 0), 0u) << logs[0];
+        }
     }
     plant({{"c", text("0")}, {"C1", true}, {"C2", true}, {"C3", true}, {"C4", int64_t(99)}, {"C5", int64_t(-7)}});
     logs.clear();
