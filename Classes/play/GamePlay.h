@@ -54,6 +54,8 @@ public:
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
     void createBoardNode();                            // the empty node that holds the tiles
+    void setBoardShown(bool shown);                    // hides or shows every tile at once
+    bool isBoardShown() const;
     void loadMap(const char* name);                    // reads the map file and builds the board
     // Builds the board from map bytes already read; name is for the log line. False (and one log
     // line) when the map was refused; the board then stays empty.
