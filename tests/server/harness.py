@@ -84,8 +84,8 @@ class Redis:
 
 
 class Server:
-    def __init__(self, redis_port, *extra):
-        self.args = [tool("mahjong-server"), "--port", "0", "--redis", f"127.0.0.1:{redis_port}",
+    def __init__(self, redis_port, *extra, port=0):
+        self.args = [tool("mahjong-server"), "--port", str(port), "--redis", f"127.0.0.1:{redis_port}",
                      "--maps", os.path.join(SOURCE, "res", "map"), "--threads", "2", *extra]
         self.proc = None
         self.port = None
