@@ -19,7 +19,7 @@ void Setting::onEnter() {
     NuvPopup::onEnter();
     NuvAdmob::getInstance()->showAdmob("home");
     rows.enter();
-    setNodeText(childNamed(body(), "txtVersion"), "1.0.1");
+    setNodeText(childNamed(body(), "txtVersion"), MAHJONG_VERSION);
     rows.setTheme(0);
     rows.setTile(0);
     if (NuvAdmob::getInstance()->bShowAdmob("home"))

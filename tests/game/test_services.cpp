@@ -87,10 +87,10 @@ TEST(Analytics, OffByDefaultOneJsonLinePerScreenOrEventWhenLogged) {
 
 TEST(StorePage, RateOpensTheStoreAddressAndRefusesOddSchemes) {
     struct Case { const char* setting; const char* expected; };
-    for (const Case& c : {Case{"", "https://example.org/mahjong-solitaire"},
+    for (const Case& c : {Case{"", MAHJONG_HOMEPAGE},
                           Case{"https://store.example.com/app?id=1", "https://store.example.com/app?id=1"},
-                          Case{"file:///etc/passwd", "https://example.org/mahjong-solitaire"},
-                          Case{"https://x.org/a b", "https://example.org/mahjong-solitaire"}}) {
+                          Case{"file:///etc/passwd", MAHJONG_HOMEPAGE},
+                          Case{"https://x.org/a b", MAHJONG_HOMEPAGE}}) {
         SCOPED_TRACE(c.setting);
         GameSandbox box;
         if (*c.setting) box.writeSettings({{"storeUrl", c.setting}});
