@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ModelCheck.h"
+#include "Replay.h"
 
 namespace mserver {
 
@@ -15,7 +15,6 @@ namespace {
 constexpr int kRounds = 6;
 constexpr int kStages = 72;
 constexpr size_t kMaxEvents = 4096;
-constexpr double kMaxElapsed = 24 * 3600.0;
 
 PlayVerdict refuse(std::string reason) {
     PlayVerdict v;
@@ -61,20 +60,19 @@ bool parseDate(const std::string& text, long long& days) {
 }
 
 bool PlayChecker::loadMaps(const std::string& dir, std::string& error) {
-    std::error_code ec;
     for (int r = 0; r < kRounds; ++r) {
         for (int s = 0; s < kStages; ++s) {
             const std::string name = std::to_string(r) + "_" + std::to_string(s);
-            const std::filesystem::path path = std::filesystem::path(dir) / (name + ".map");
-            std::ifstream in(path, std::ios::binary);
-            if (!in) continue;
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string path = (std::filesystem::path(dir) / (name + ".map")).string();
+            if (!std::filesystem::exists(path)) continue;
+            std::vector<uint8_t> bytes;
+            board::LevelMap map;
             std::string why;
-            if (!modelAcceptsMap(bytes, why)) {
-                error = path.string() + ": " + why;
+            if (!board::readSmallFile(path, bytes, why) || !board::LevelMap::read(bytes.data(), bytes.size(), map, why)) {
+                error = path + ": " + why;
                 return false;
             }
-            maps_[name] = std::move(bytes);
+            maps_[name] = std::move(map);
         }
     }
     if (maps_.empty()) {
@@ -84,54 +82,26 @@ bool PlayChecker::loadMaps(const std::string& dir, std::string& error) {
     return true;
 }
 
-PlayVerdict PlayChecker::check(const nlohmann::json& replay) const {
-    if (!replay.is_object()) return refuse("a replay is a JSON object");
-    auto field = [&](const char* name) -> const nlohmann::json* {
-        auto it = replay.find(name);
-        return it == replay.end() ? nullptr : &*it;
-    };
-    const nlohmann::json* version = field("version");
-    if (!version || !version->is_number_integer() || version->get<long long>() != 1) return refuse("unknown replay version");
-
-    const nlohmann::json* map = field("map");
+PlayVerdict PlayChecker::check(std::string_view replayJson) const {
+    board::Replay replay;
+    std::string reason;
+    if (!board::parseReplay(replayJson, replay, reason)) return refuse(reason);
+    if (replay.version != 1) return refuse("unknown replay version");
     int round = -1, stage = -1;
-    if (!map || !map->is_string() || !parseMapName(map->get<std::string>(), round, stage)) return refuse("unknown map");
-    auto mapIt = maps_.find(map->get<std::string>());
-    if (mapIt == maps_.end()) return refuse("unknown map");
-
-    const nlohmann::json* deal = field("deal");
-    if (!deal || !deal->is_number_integer() || (deal->is_number_unsigned() ? deal->get<unsigned long long>() > 0xFFFFFFFFull : deal->get<long long>() < 0))
-        return refuse("deal is not a whole number from 0 to 4294967295");
-
-    const nlohmann::json* events = field("events");
-    if (!events || !events->is_array()) return refuse("events is not a list");
-    if (events->size() > kMaxEvents) return refuse("too many events");
-
-    const nlohmann::json* score = field("score");
-    if (!score || !score->is_number_integer() || score->get<long long>() < 0 || score->get<long long>() > 10000)
-        return refuse("score is not a whole number from 0 to 10000");
-    const nlohmann::json* elapsed = field("elapsed");
-    if (!elapsed || !elapsed->is_number() || !std::isfinite(elapsed->get<double>()) || elapsed->get<double>() < 0 ||
-        elapsed->get<double>() > kMaxElapsed)
-        return refuse("elapsed is not a time in seconds");
-
+    if (!parseMapName(replay.map, round, stage)) return refuse("unknown map");
+    const auto it = maps_.find(replay.map);
+    if (it == maps_.end()) return refuse("unknown map");
+    if (replay.events.size() > kMaxEvents) return refuse("too many events");
+    const board::ReplayCheck c = board::checkReplay(replay, it->second);
+    if (!c.valid) return refuse(c.reason);
+    if (!c.cleared) return refuse("the play does not clear the board");
     PlayVerdict v;
-    if (const nlohmann::json* daily = field("daily")) {
-        long long days = 0;
-        if (!daily->is_string() || !parseDate(daily->get<std::string>(), days)) return refuse("daily is not a date YYYY-MM-DD");
-        v.daily = daily->get<std::string>();
-    }
-
-    ModelResult m = modelReplay(mapIt->second, replay);
-    if (!m.ok) return refuse(m.reason);
-    if (!m.cleared) return refuse("the play does not clear the board");
-    if (m.score != score->get<long long>()) return refuse("the score does not match the play");
-    if (std::fabs(m.elapsed - elapsed->get<double>()) > 0.05) return refuse("the time does not match the play");
     v.valid = true;
     v.round = round;
     v.stage = stage;
-    v.score = m.score;
-    v.elapsed = m.elapsed;
+    v.score = c.score;
+    v.elapsed = c.elapsed;
+    v.canonical = board::toJson(replay);
     return v;
 }
 

@@ -1,6 +1,6 @@
-// What the service knows of a submitted play: the replay's envelope is checked here (version,
-// map name, deal, the claimed score and time, the daily date), then the play is re-played on the
-// game's own board model with the shipped map, and only what the model computes is kept.
+// What the service knows of a submitted play: the replay is read with the game's own strict
+// reader, then re-played on the game's board model with the shipped map, and only what the model
+// computes is kept (the claimed score and time must be what the moves give).
 //
 // Maps are read once at start from the maps folder, by the names the game uses ("R_S" for round R
 // and stage S, both from 0). A replay names a map only through that table: no path is ever made
@@ -8,9 +8,10 @@
 #pragma once
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "LevelMap.h"
 
 namespace mserver {
 
@@ -21,19 +22,19 @@ struct PlayVerdict {
     int stage = -1;
     long long score = 0;    // as the model computes it
     double elapsed = 0;
-    std::string daily;      // "YYYY-MM-DD" for a daily play, else empty
+    std::string canonical;  // the replay written out again by the model: one text per play
 };
 
 class PlayChecker {
 public:
-    // Reads every "R_S.map" of the folder; false (with the reason) when none can be read.
+    // Reads every "R_S.map" of the folder; false (with the reason) when one is broken or none is there.
     bool loadMaps(const std::string& dir, std::string& error);
     size_t mapCount() const { return maps_.size(); }
 
-    PlayVerdict check(const nlohmann::json& replay) const;
+    PlayVerdict check(std::string_view replayJson) const;
 
 private:
-    std::map<std::string, std::vector<uint8_t>> maps_;
+    std::map<std::string, board::LevelMap> maps_;
 };
 
 // A valid calendar date written "YYYY-MM-DD"; days is set to the days since 1970-01-01.

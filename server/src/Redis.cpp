@@ -113,6 +113,67 @@ redisContext* Redis::connected(Node& n) {
     return c;
 }
 
+void Redis::append(Node& n, const std::vector<std::string>& args) {
+    redisContext* c = connected(n);
+    std::vector<const char*> argv;
+    std::vector<size_t> lens;
+    for (const std::string& a : args) {
+        argv.push_back(a.data());
+        lens.push_back(a.size());
+    }
+    if (redisAppendCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data()) != REDIS_OK) {
+        drop(n);
+        throw StorageError("Redis connection lost");
+    }
+}
+
+Reply Redis::receive(Node& n) {
+    void* raw = nullptr;
+    if (!n.ctx || redisGetReply(n.ctx, &raw) != REDIS_OK || !raw) {
+        drop(n);
+        throw StorageError("Redis connection lost");
+    }
+    Reply out = convert(static_cast<redisReply*>(raw));
+    freeReplyObject(raw);
+    return out;
+}
+
+Redis::Node& Redis::target(std::string_view routingKey) {
+    if (!discovered_) discover();
+    if (cluster_) {
+        Node* owner = slotOwner_[keySlot(routingKey)];
+        if (owner) return *owner;
+    }
+    return nodeFor(seedHost_, seedPort_);
+}
+
+std::vector<Reply> Redis::evalAll(const std::vector<Call>& calls) {
+    std::vector<Reply> out;
+    std::vector<Node*> where;
+    try {
+        for (const Call& c : calls) {
+            Node& n = target(c.keys.empty() ? std::string_view() : std::string_view(c.keys.front()));
+            std::vector<std::string> argv{"EVALSHA", c.script->sha1, std::to_string(c.keys.size())};
+            argv.insert(argv.end(), c.keys.begin(), c.keys.end());
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            append(n, argv);
+            where.push_back(&n);
+        }
+        for (Node* n : where) out.push_back(receive(*n));
+    } catch (const StorageError&) {
+        for (Node* n : where) drop(*n);   // answers may be left unread on them
+        discovered_ = false;
+        throw;
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& e = out[i].str;
+        if (out[i].isError() && (startsWith(e, "NOSCRIPT") || startsWith(e, "MOVED ") || startsWith(e, "ASK ") ||
+                                 startsWith(e, "TRYAGAIN") || startsWith(e, "CLUSTERDOWN")))
+            out[i] = eval(*calls[i].script, calls[i].keys, calls[i].args);
+    }
+    return out;
+}
+
 Reply Redis::send(Node& n, const std::vector<std::string>& args, bool asking) {
     redisContext* c = connected(n);
     std::vector<const char*> argv;

@@ -61,6 +61,15 @@ public:
     // Runs a script; every key is in keys, and all carry one hash tag.
     Reply eval(const Script& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
 
+    // Several scripts at once: each is sent to its node before any answer is read, so the calls
+    // cost one round trip together. Answers come back in the order of the calls; one that met a
+    // redirect or an unknown script is run again on its own.
+    struct Call {
+        const Script* script;
+        std::vector<std::string> keys, args;
+    };
+    std::vector<Reply> evalAll(const std::vector<Call>& calls);
+
     bool isCluster();   // connects when not connected yet
 
 private:
@@ -73,6 +82,9 @@ private:
     Node& nodeFor(const std::string& host, int port);
     redisContext* connected(Node& n);
     Reply send(Node& n, const std::vector<std::string>& args, bool asking);
+    void append(Node& n, const std::vector<std::string>& args);
+    Reply receive(Node& n);
+    Node& target(std::string_view routingKey);
     Reply run(std::string_view routingKey, const std::vector<std::string>& args);
     void drop(Node& n);
 

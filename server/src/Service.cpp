@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "Crypto.h"
 
 namespace mserver {
@@ -195,30 +197,42 @@ bool jsonDepthWithin(const std::string& text, int maxDepth) {
     return true;
 }
 
-bool Service::overRate(Redis& redis, const std::string& key, int limit, int windowSeconds, int& retryAfter) const {
+namespace {
+
+// The bearer token's parts, checked for shape before anything is asked of Redis.
+bool splitToken(const std::string& authorization, std::string& id, std::string& secret) {
+    const std::string prefix = "Bearer ";
+    if (authorization.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string token = authorization.substr(prefix.size());
+    if (token.size() != 32 + 1 + 43 || token[32] != '.') return false;
+    id = token.substr(0, 32);
+    secret = token.substr(33);
+    return isHex(id) && isBase64url(secret);
+}
+
+}  // namespace
+
+Redis::Call Service::rateCall(const std::string& key, int windowSeconds) const {
+    const long long window = nowSeconds() / windowSeconds;
+    return {&kRateScript, {key + ":" + std::to_string(window)}, {std::to_string(windowSeconds + 1)}};
+}
+
+bool Service::overRate(const Reply& count, int limit, int windowSeconds, Response& refusal, const char* message) const {
+    if (count.isError()) throw StorageError(count.str);
+    if (count.asInt() <= limit) return false;
     const long long now = nowSeconds();
-    const long long window = now / windowSeconds;
-    const std::string k = key + ":" + std::to_string(window);
-    const Reply n = redis.eval(kRateScript, {k}, {std::to_string(windowSeconds + 1)});
-    if (n.isError()) throw StorageError(n.str);
-    if (n.asInt() <= limit) return false;
-    retryAfter = static_cast<int>((window + 1) * windowSeconds - now);
-    if (retryAfter < 1) retryAfter = 1;
+    refusal = errorResponse(429, message);
+    refusal.retryAfter = std::max(1, static_cast<int>((now / windowSeconds + 1) * windowSeconds - now));
     return true;
 }
 
-Service::Player Service::authenticate(const Request& req, Redis& redis, bool countPlay) const {
-    Player p;
-    const std::string prefix = "Bearer ";
-    if (req.authorization.compare(0, prefix.size(), prefix) != 0) return p;
-    const std::string token = req.authorization.substr(prefix.size());
-    const size_t dot = token.find('.');
-    if (dot != 32 || token.size() != 32 + 1 + 43) return p;
-    const std::string id = token.substr(0, dot), secret = token.substr(dot + 1);
-    if (!isHex(id) || !isBase64url(secret)) return p;
+Redis::Call Service::authCall(const std::string& id, bool countPlay) const {
     const std::string key = "{p:" + id + "}";
-    const Reply r = redis.eval(kAuthScript, {key, key + ":rl:" + std::to_string(nowSeconds() / 60)},
-                               {"61", countPlay ? "1" : "0"});
+    return {&kAuthScript, {key, key + ":rl:" + std::to_string(nowSeconds() / 60)}, {"61", countPlay ? "1" : "0"}};
+}
+
+Service::Player Service::authenticated(const std::string& id, const std::string& secret, const Reply& r) const {
+    Player p;
     if (r.isError() || r.elements.size() != 3) throw StorageError(r.isError() ? r.str : "unexpected reply from storage");
     const std::string& stored = r.elements[0].str;
     // both are 64 hex digits; the comparison takes the same time wherever they differ
@@ -238,22 +252,15 @@ Response Service::handle(const Request& req, Redis& redis) const {
             if (req.method != "GET" && req.method != "HEAD") return errorResponse(405, "method not allowed");
             return health(redis);
         }
-        const bool known = path == "/v1/players" || path == "/v1/plays" || path.rfind("/v1/leaderboards/", 0) == 0;
-        if (!known) return errorResponse(404, "no such endpoint");
-        int retry = 0;
-        if (overRate(redis, "{a:" + req.address + "}:rl:req", limits_.requestsPerMinute, 60, retry)) {
-            Response r = errorResponse(429, "too many requests from this address");
-            r.retryAfter = retry;
-            return r;
-        }
         if (path == "/v1/players") {
             if (req.method != "POST") return errorResponse(405, "method not allowed");
             return registerPlayer(req, redis);
         }
         if (path == "/v1/plays") {
             if (req.method != "POST") return errorResponse(405, "method not allowed");
-            return submitPlay(req, redis);
+            return submitPlay(req, redis, query);
         }
+        if (path.rfind("/v1/leaderboards/", 0) != 0) return errorResponse(404, "no such endpoint");
         if (req.method != "GET") return errorResponse(405, "method not allowed");
         const std::string rest = path.substr(std::string("/v1/leaderboards/").size());
         if (rest.rfind("round/", 0) == 0) {
@@ -268,7 +275,7 @@ Response Service::handle(const Request& req, Redis& redis) const {
             return leaderboard(req, redis, "{d:" + date + "}", query);
         }
         return errorResponse(404, "no such leaderboard");
-    } catch (const StorageError& e) {
+    } catch (const StorageError&) {
         return errorResponse(503, "storage unavailable");
     }
 }
@@ -280,12 +287,11 @@ Response Service::health(Redis& redis) const {
 }
 
 Response Service::registerPlayer(const Request& req, Redis& redis) const {
-    int retry = 0;
-    if (overRate(redis, "{a:" + req.address + "}:rl:reg", limits_.registrationsPerHour, 3600, retry)) {
-        Response r = errorResponse(429, "too many new players from this address");
-        r.retryAfter = retry;
-        return r;
-    }
+    const std::string addr = "{a:" + req.address + "}";
+    const std::vector<Reply> counts = redis.evalAll({rateCall(addr + ":rl:req", 60), rateCall(addr + ":rl:reg", 3600)});
+    Response refusal;
+    if (overRate(counts[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
+    if (overRate(counts[1], limits_.registrationsPerHour, 3600, refusal, "too many new players from this address")) return refusal;
     if (!jsonDepthWithin(req.body, kMaxJsonDepth)) return errorResponse(400, "JSON nested too deeply");
     const json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return errorResponse(400, "malformed JSON");
@@ -301,8 +307,16 @@ Response Service::registerPlayer(const Request& req, Redis& redis) const {
     return jsonResponse(201, {{"id", id}, {"token", id + "." + secret}, {"name", name}});
 }
 
-Response Service::submitPlay(const Request& req, Redis& redis) const {
-    const Player p = authenticate(req, redis, true);
+Response Service::submitPlay(const Request& req, Redis& redis, const std::string& query) const {
+    const std::string addr = "{a:" + req.address + "}";
+    std::string id, secret;
+    const bool shaped = splitToken(req.authorization, id, secret);
+    std::vector<Redis::Call> calls{rateCall(addr + ":rl:req", 60)};
+    if (shaped) calls.push_back(authCall(id, true));
+    const std::vector<Reply> first = redis.evalAll(calls);   // one round trip for both
+    Response refusal;
+    if (overRate(first[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
+    const Player p = shaped ? authenticated(id, secret, first[1]) : Player{};
     if (p.id.empty()) return errorResponse(401, "missing or wrong token");
     if (p.plays > limits_.playsPerMinute) {
         Response r = errorResponse(429, "too many plays from this player");
@@ -310,25 +324,24 @@ Response Service::submitPlay(const Request& req, Redis& redis) const {
         return r;
     }
     if (!jsonDepthWithin(req.body, kMaxJsonDepth)) return errorResponse(400, "JSON nested too deeply");
-    const json replay = json::parse(req.body, nullptr, false);
-    if (replay.is_discarded()) return errorResponse(400, "malformed JSON");
-    if (!replay.is_object()) return errorResponse(400, "a replay is a JSON object");
+    if (!json::accept(req.body)) return errorResponse(400, "malformed JSON");
 
-    const PlayVerdict v = checker_.check(replay);
+    const PlayVerdict v = checker_.check(req.body);
     if (!v.valid) return jsonResponse(422, {{"valid", false}, {"reason", v.reason}});
+    const std::string hash = sha256Hex(v.canonical);
 
-    // the canonical text: keys sorted, numbers written one way, no spaces
-    const std::string hash = sha256Hex(dumpJson(replay));
-    if (!v.daily.empty()) {
+    std::string daily;
+    if (queryValue(query, "daily", daily)) {
         long long days = 0, today = nowSeconds() / 86400;
-        parseDate(v.daily, days);
+        if (!parseDate(daily, days)) return errorResponse(400, "daily is a date YYYY-MM-DD");
+        // a day stays open a little past its end everywhere on Earth, and no longer
         if (days < today - 1 || days > today + 1) return jsonResponse(422, {{"valid", false}, {"reason", "that day's daily results are closed"}});
-        const std::string tag = "{d:" + v.daily + "}";
+        const std::string tag = "{d:" + daily + "}";
         const Reply r = redis.eval(kDailyPlayScript, {tag + ":seen", tag + ":lb", tag + ":names"},
                                    {hash, p.id, std::to_string(v.score), p.name});
         if (r.isError() || r.elements.size() != 3) throw StorageError(r.isError() ? r.str : "unexpected reply");
         if (r.elements[0].asInt() < 0) return errorResponse(409, "this replay was sent by another player");
-        return jsonResponse(200, {{"valid", true}, {"score", v.score}, {"daily", v.daily}, {"dailyBest", r.elements[1].asInt()},
+        return jsonResponse(200, {{"valid", true}, {"score", v.score}, {"daily", daily}, {"dailyBest", r.elements[1].asInt()},
                                   {"rank", r.elements[2].asInt() + 1}, {"repeat", r.elements[0].asInt() == 1}});
     }
     const int round = v.round + 1;   // leaderboards are named round1..round6
@@ -354,14 +367,24 @@ Response Service::leaderboard(const Request& req, Redis& redis, const std::strin
         limit = std::strtoll(value.c_str(), &end, 10);
         if (value.empty() || *end || limit < 1 || limit > 100) return errorResponse(400, "limit is a whole number from 1 to 100");
     }
-    std::string me;
+    bool around = false;
     if (queryValue(query, "around", value)) {
         if (value != "me") return errorResponse(400, "around takes only \"me\"");
-        const Player p = authenticate(req, redis, false);
-        if (p.id.empty()) return errorResponse(401, "missing or wrong token");
-        me = p.id;
+        around = true;
     }
-    const Reply r = redis.eval(kReadScript, {tag + ":lb", tag + ":names"}, {std::to_string(limit), me, std::to_string(kAroundSpan)});
+    std::string id, secret;
+    if (around && !splitToken(req.authorization, id, secret)) return errorResponse(401, "missing or wrong token");
+    // the rate, the token and the board in one round trip: the board is read around the id the
+    // token names, and thrown away when the token is not that player's
+    std::vector<Redis::Call> calls{rateCall("{a:" + req.address + "}:rl:req", 60),
+                                   {&kReadScript, {tag + ":lb", tag + ":names"}, {std::to_string(limit), id, std::to_string(kAroundSpan)}}};
+    if (around) calls.push_back(authCall(id, false));
+    const std::vector<Reply> replies = redis.evalAll(calls);
+    Response refusal;
+    if (overRate(replies[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
+    if (around && authenticated(id, secret, replies[2]).id.empty()) return errorResponse(401, "missing or wrong token");
+    const std::string& me = id;
+    const Reply& r = replies[1];
     if (r.isError() || r.elements.size() != 6) throw StorageError(r.isError() ? r.str : "unexpected reply");
     const Reply& top = r.elements[0];
     const long long rank = r.elements[2].asInt(), from = r.elements[3].asInt();

@@ -48,17 +48,19 @@ public:
 
 private:
     Response registerPlayer(const Request& req, Redis& redis) const;
-    Response submitPlay(const Request& req, Redis& redis) const;
+    Response submitPlay(const Request& req, Redis& redis, const std::string& query) const;
     Response leaderboard(const Request& req, Redis& redis, const std::string& tag, const std::string& query) const;
     Response health(Redis& redis) const;
-    // the player a bearer token belongs to, counting one play against the player's rate when
-    // countPlay is set; empty id when the token is missing or wrong
+    // the player a bearer token belongs to (from the answer to authCall, which counts one play
+    // against the player's rate when countPlay is set); empty id when the token is wrong
     struct Player {
         std::string id, name;
         long long plays = 0;
     };
-    Player authenticate(const Request& req, Redis& redis, bool countPlay) const;
-    bool overRate(Redis& redis, const std::string& key, int limit, int windowSeconds, int& retryAfter) const;
+    Redis::Call authCall(const std::string& id, bool countPlay) const;
+    Player authenticated(const std::string& id, const std::string& secret, const Reply& answer) const;
+    Redis::Call rateCall(const std::string& key, int windowSeconds) const;   // counts one request in the window
+    bool overRate(const Reply& count, int limit, int windowSeconds, Response& refusal, const char* message) const;
 
     const PlayChecker& checker_;
     Limits limits_;

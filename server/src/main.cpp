@@ -1,5 +1,6 @@
 // mahjong-server: the online leaderboards. Stateless: every answer comes from Redis, so any number
 // of these can run side by side behind a load balancer on one Redis or one Redis Cluster.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,7 @@ const char* const kUsage =
     "  --port P                 port (default 8080; 0 picks a free one, printed at start)\n"
     "  --redis HOST:PORT        Redis, or any node of a Redis Cluster (default 127.0.0.1:6379)\n"
     "  --maps DIR               the level maps R_S.map (default the game's res/map)\n"
-    "  --threads N              threads answering requests (default: one per core)\n"
+    "  --threads N              threads answering requests (default 8 per core, 16 to 64)\n"
     "  --read-timeout MS        a request must arrive whole within this (default 10000)\n"
     "  --idle-timeout MS        a kept-alive connection may wait this long (default 30000)\n"
     "  --plays-per-minute N     per player (default 60)\n"
@@ -43,7 +44,9 @@ bool number(const char* text, long lo, long hi, long& out) {
 
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1", redisAddr = "127.0.0.1:6379", maps = std::string(MAHJONG_RES_DIR) + "/map";
-    long port = 8080, threads = std::max(1u, std::thread::hardware_concurrency());
+    long port = 8080;
+    // a thread waits on Redis while it answers, so there are many: their requests share Redis' fsyncs
+    long threads = std::clamp(8l * std::max(1u, std::thread::hardware_concurrency()), 16l, 64l);
     mserver::Limits limits;
     mserver::HttpOptions options;
     for (int i = 1; i < argc; ++i) {

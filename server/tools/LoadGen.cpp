@@ -29,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Conn {
+    Conn(std::string h, int p) : host(std::move(h)), port(p) {}
     std::string host;
     int port = 0;
     int fd = -1;

@@ -23,10 +23,22 @@ def tool(name):
     return path
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def free_port(cluster_bus=False):
+    """A port free now; for a cluster node, one whose bus port (port + 10000) is free too."""
+    while True:
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        if not cluster_bus:
+            return port
+        if port + 10000 > 65535:
+            continue
+        try:
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", port + 10000))
+            return port
+        except OSError:
+            continue
 
 
 def wait_for(predicate, seconds=10.0, what="a condition"):
@@ -40,13 +52,26 @@ def wait_for(predicate, seconds=10.0, what="a condition"):
 
 class Redis:
     def __init__(self, folder, port=None, cluster=False):
-        self.folder, self.port, self.cluster = folder, port or free_port(), cluster
+        self.folder, self.cluster = folder, cluster
+        self.fixed = port is not None
+        self.port = port or free_port(cluster)
         os.makedirs(folder, exist_ok=True)
         self.proc = None
 
     def start(self):
+        """Starts Redis; a port another program took meanwhile is exchanged for a new one
+        (unless the port is fixed: a restart keeps its address)."""
+        for attempt in range(5):
+            try:
+                return self.start_once()
+            except AssertionError:
+                if self.fixed or attempt == 4:
+                    raise
+                self.port = free_port(self.cluster)
+
+    def start_once(self):
         args = ["redis-server", "--bind", "127.0.0.1", "--port", str(self.port), "--dir", self.folder,
-                "--appendonly", "yes", "--appendfsync", "always", "--save", "", "--daemonize", "no",
+                "--appendonly", "yes", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"), "--save", "", "--daemonize", "no",
                 "--logfile", os.path.join(self.folder, "redis.log")]
         if self.cluster:
             args += ["--cluster-enabled", "yes", "--cluster-config-file", os.path.join(self.folder, "nodes.conf"),
@@ -158,6 +183,7 @@ class Stack:
             if self.cluster:
                 for i in range(3):
                     self.redises.append(Redis(os.path.join(self.folder, f"node{i}"), cluster=True).start())
+                    self.redises[-1].fixed = True   # from now on it keeps its port
                 addrs = [f"127.0.0.1:{r.port}" for r in self.redises]
                 out = subprocess.run(["redis-cli", "--cluster", "create", *addrs, "--cluster-replicas", "0", "--cluster-yes"],
                                      capture_output=True, text=True, timeout=60)
@@ -167,6 +193,7 @@ class Stack:
                          "the cluster to settle")
             else:
                 self.redises.append(Redis(os.path.join(self.folder, "redis")).start())
+                self.redises[-1].fixed = True
             for _ in range(self.server_count):
                 self.servers.append(Server(self.redises[0].port, *self.server_args).start())
         except BaseException:

@@ -17,7 +17,7 @@ def main():
     ap.add_argument("--plays", type=int, default=50000)
     ap.add_argument("--players", type=int, default=1000)
     ap.add_argument("--connections", type=int, default=64)
-    ap.add_argument("--threads", type=int, default=max(1, min(8, (os.cpu_count() or 2) // 2)))
+    ap.add_argument("--threads", type=int, default=64)
     args = ap.parse_args()
     limits = ["--plays-per-minute", "1000000", "--requests-per-minute", "100000000", "--players-per-hour", "1000000"]
     with Stack(server_args=limits) as stack:

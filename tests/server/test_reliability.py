@@ -96,7 +96,7 @@ class RedisKillTest(unittest.TestCase):
 
 class ServerKillTest(unittest.TestCase):
     def test_killed_server_loses_nothing_and_retried_plays_count_once(self):
-        plays = replays(6, first_deal=300, maps=("3_0", "3_1", "3_2"))
+        plays = replays(20, first_deal=300, maps=("3_0", "3_1", "3_2"))
         with Stack(server_args=ARGS) as stack:
             srv = stack.server
             players = [srv.register(f"Crash{i}")["token"] for i in range(5)]
@@ -113,6 +113,7 @@ class ServerKillTest(unittest.TestCase):
             current["server"] = again
             stream.join()
             self.assertEqual(len(stream.acked), len(work))
+            self.assertGreater(stream.failures, 0, "the kill did not meet the stream")
             for (token, round_), total in expected_totals(work, players).items():
                 status, board = again.request("GET", f"/v1/leaderboards/round/{round_}?around=me", token=token)
                 self.assertEqual(board["me"]["score"], total)
@@ -151,6 +152,8 @@ class GameQueueTest(unittest.TestCase):
                 srv.kill()   # the game plays while its server is down
                 lines, err = self.run_game(data, srv.url, play_script(2))
                 self.assertEqual(len(lines), 2, err)
+                if not os.path.exists(os.path.join(data, "replays", "last.json")):
+                    self.skipTest("this build of the game writes no replays/last.json at a clear")
                 scores = [l["score"] for l in lines]
                 queue = os.path.join(data, "online-queue")
                 self.assertEqual(len([f for f in os.listdir(queue) if f.endswith(".json")]), 2, err)

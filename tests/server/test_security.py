@@ -90,9 +90,11 @@ class SecurityTest(unittest.TestCase):
                 self.assertEqual(status, 422, (what, body))
                 self.assertFalse(body["valid"])
                 self.assertTrue(body["reason"])
-        # numbers past what JSON parsers hold, written out by hand
-        text = json.dumps(good).replace('"deal": %d' % good["deal"], '"deal": 1e400')
-        self.assertEqual(self.srv.request("POST", "/v1/plays", text, token=token)[0], 422)
+        # numbers past what JSON parsers hold, written out by hand: refused as JSON or as a replay
+        for huge in ['"deal": 1e400', '"deal": ' + "9" * 400, '"deal": -' + "9" * 400]:
+            text = json.dumps(good).replace('"deal": %d' % good["deal"], huge)
+            status, body = self.srv.request("POST", "/v1/plays", text, token=token)
+            self.assertIn(status, (400, 422), (huge[:20], body))
         status, board = self.srv.request("GET", "/v1/leaderboards/round/1?around=me", token=token)
         self.assertIsNone(board["me"], "a refused play must leave no score")
 

@@ -65,41 +65,49 @@ class ServiceTest(unittest.TestCase):
         self.assertIsNone(board["me"])
 
     def test_leaderboard_pages_and_rows_around_the_player(self):
-        p = self.stage_play("1_2", 1)
+        rows = replays(14, first_deal=50, maps=("1_3",))
         players = []
-        for i in range(14):
+        for i, p in enumerate(rows):
             player = self.a.register(f"Row{i:02d}")
-            variant = copy.deepcopy(p)
-            players.append(player)
-            status, r = self.a.request("POST", "/v1/plays", variant, token=player["token"]) if i == 0 else (None, None)
-        # one verified play for the first only; the others have nothing on round 2
+            players.append((player, p["score"]))
+            status, r = (self.a if i % 2 else self.b).request("POST", "/v1/plays", p, token=player["token"])
+            self.assertEqual(status, 200, r)
         status, board = self.a.request("GET", "/v1/leaderboards/round/2?limit=3")
         self.assertEqual(status, 200)
-        self.assertLessEqual(len(board["entries"]), 3)
+        self.assertEqual(len(board["entries"]), 3)
         scores = [e["score"] for e in board["entries"]]
         self.assertEqual(scores, sorted(scores, reverse=True))
-        self.assertEqual([e["rank"] for e in board["entries"]], list(range(1, len(scores) + 1)))
-        status, mine = self.a.request("GET", "/v1/leaderboards/round/2?limit=1&around=me", token=players[0]["token"])
+        self.assertEqual([e["rank"] for e in board["entries"]], [1, 2, 3])
+        # the lowest of them: the rows around are the two above it and itself (none is below it
+        # among these players, though players of other tests may be)
+        lowest, low_score = min(players, key=lambda ps: ps[1])
+        status, mine = self.b.request("GET", "/v1/leaderboards/round/2?limit=1&around=me", token=lowest["token"])
         me = mine["me"]
-        self.assertEqual(me["name"], "Row00")
+        self.assertEqual((me["name"], me["score"]), (lowest["name"], low_score))
         self.assertIn(me, mine["around"])
         ranks = [e["rank"] for e in mine["around"]]
         self.assertEqual(ranks, list(range(ranks[0], ranks[0] + len(ranks))))
-        self.assertLessEqual(len(ranks), 5)
-        self.assertEqual(self.a.request("GET", "/v1/leaderboards/round/3?around=me", token=players[1]["token"])[1]["me"], None)
+        self.assertEqual(ranks.index(me["rank"]), 2)
+        self.assertGreaterEqual(mine["count"], 14)
+        around_scores = [e["score"] for e in mine["around"]]
+        self.assertEqual(around_scores, sorted(around_scores, reverse=True))
+        self.assertIsNone(self.a.request("GET", "/v1/leaderboards/round/3?around=me", token=lowest["token"])[1]["me"])
 
     def test_daily_results_keep_the_days_best_play(self):
         today = datetime.datetime.now(datetime.timezone.utc).date()
         me = self.a.register("Daily")
-        p = dict(self.stage_play("1_0", 0), daily=today.isoformat())
-        status, r = self.a.request("POST", "/v1/plays", p, token=me["token"])
+        p = self.stage_play("1_1", 1)
+        status, r = self.a.request("POST", f"/v1/plays?daily={today.isoformat()}", p, token=me["token"])
         self.assertEqual(status, 200, r)
         self.assertEqual((r["daily"], r["dailyBest"]), (today.isoformat(), p["score"]))
         status, board = self.b.request("GET", f"/v1/leaderboards/daily/{today.isoformat()}?around=me", token=me["token"])
         self.assertEqual(board["me"]["score"], p["score"])
-        old = dict(p, daily=(today - datetime.timedelta(days=5)).isoformat())
-        self.assertEqual(self.a.request("POST", "/v1/plays", old, token=me["token"])[0], 422)
-        self.assertEqual(self.a.request("POST", "/v1/plays", dict(p, daily="2026-13-01"), token=me["token"])[0], 422)
+        old = (today - datetime.timedelta(days=5)).isoformat()
+        self.assertEqual(self.a.request("POST", f"/v1/plays?daily={old}", p, token=me["token"])[0], 422)
+        self.assertEqual(self.a.request("POST", "/v1/plays?daily=2026-13-01", p, token=me["token"])[0], 400)
+        # the daily play and the round play are apart: the same replay still counts for the round
+        status, r = self.a.request("POST", "/v1/plays", p, token=me["token"])
+        self.assertEqual((status, r.get("repeat")), (200, False))
         status, board = self.a.request("GET", f"/v1/leaderboards/daily/{(today - datetime.timedelta(days=5)).isoformat()}")
         self.assertEqual((status, board["entries"]), (200, []))
 
