@@ -79,6 +79,7 @@ void GameServices::save() const {
 }
 
 void GameServices::submitScore(const std::string& leaderboard, long long score) {
+    OnlineServices::getInstance()->noticeReplay();   // the clear's replay, when a server is set
     if (!signedIn_ || !validBoardName(leaderboard) || score < 0) return;
     auto it = best_.find(leaderboard);
     // a leaderboard keeps the player's best; a lower submission changes nothing

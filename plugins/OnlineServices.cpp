@@ -129,7 +129,9 @@ void OnlineServices::reset() {
     token_.clear();
     queue_.clear();
     busy_ = false;
-    clock_ = nextTry_ = backoff_ = 0;
+    clock_ = nextTry_ = backoff_ = nextLook_ = 0;
+    lastReplay_.clear();
+    replayStamp_ = -1;
     transport_.reset();
 }
 
@@ -150,6 +152,8 @@ void OnlineServices::configure(const std::string& serverUrl, const std::string& 
     busy_ = false;
     nextTry_ = 0;
     backoff_ = 0;
+    lastReplay_.clear();
+    replayStamp_ = -1;
     if (!enabled()) return;
     if (!transport_) transport_ = makeHttpTransport();
     loadState();
@@ -192,6 +196,7 @@ void OnlineServices::loadState() {
 #endif
     if (!creds.empty()) {
         const json j = json::parse(creds, nullptr, false);
+        if (j.is_object() && j.contains("lastReplay") && j["lastReplay"].is_string()) lastReplay_ = j["lastReplay"].get<std::string>();
         const json* mine = nullptr;
         if (j.is_object() && j.contains("servers") && j["servers"].is_object() && j["servers"].contains(server_))
             mine = &j["servers"][server_];
@@ -237,6 +242,7 @@ void OnlineServices::saveCredentials() {
 #endif
     if (!j.is_object()) j = json::object();
     if (!j.contains("servers") || !j["servers"].is_object()) j["servers"] = json::object();
+    if (!lastReplay_.empty()) j["lastReplay"] = lastReplay_;
     if (token_.empty()) j["servers"].erase(server_);
     else j["servers"][server_] = {{"id", id_}, {"token", token_}, {"name", name_}};
 #ifdef __EMSCRIPTEN__
@@ -353,9 +359,33 @@ void OnlineServices::step() {
     if (!queue_.empty()) sendFirst();
 }
 
+void OnlineServices::noticeReplay() {
+#ifndef __EMSCRIPTEN__
+    if (!enabled()) return;
+    const std::string path = dataDir_ + "/replays/last.json";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    const long long stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size * 7919LL;
+    if (stamp == replayStamp_) return;
+    const std::string text = readWhole(path);
+    if (text.empty() || text.size() > 64 * 1024 || !json::accept(text)) return;   // being written: look again later
+    replayStamp_ = stamp;
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016zx-%zu", std::hash<std::string>{}(text), text.size());
+    if (lastReplay_ == digest) return;   // already queued (perhaps in an earlier run)
+    lastReplay_ = digest;
+    submitPlay(text);
+    saveCredentials();
+#endif
+}
+
 void OnlineServices::update(float dt) {
     if (!transport_) return;
     clock_ += dt > 0 ? dt : 0;
+    if (clock_ >= nextLook_) {
+        nextLook_ = clock_ + 1.0;
+        noticeReplay();
+    }
     transport_->poll();
     step();
 }
@@ -396,6 +426,7 @@ bool OnlineServices::flush(double seconds) {
     return queue_.empty();
 #else
     if (!enabled() || !transport_) return queue_.empty();
+    noticeReplay();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     nextTry_ = clock_;   // at quit there is no time for the usual pause
     while (std::chrono::steady_clock::now() < end) {

@@ -51,6 +51,9 @@ public:
     // "round/1" or "daily/2026-12-25"; done runs on the game's thread, once
     void fetchBoard(const std::string& board, std::function<void(const OnlineBoard&)> done);
 
+    // The game writes each cleared play to replays/last.json in the data folder; a new one found
+    // there is queued (checked every second and at each leaderboard submission).
+    void noticeReplay();
     void update(float dt);                 // the game calls this every frame (start() schedules it)
     void start();                          // schedules update() on the director's scheduler
     bool flush(double seconds);            // desktop, at quit: tries to empty the queue for at most this long
@@ -92,6 +95,9 @@ private:
     double backoff_ = 0;
     unsigned seq_ = 0;
     std::string lastError_;
+    std::string lastReplay_;      // digest of the last replay file queued
+    long long replayStamp_ = -1;  // modification time and size of the file when last looked at
+    double nextLook_ = 0;
 };
 
 }  // namespace plugins
