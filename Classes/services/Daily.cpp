@@ -101,6 +101,16 @@ Deal dealOf(const Date& date) {
     return out;
 }
 
+namespace {
+std::string& active() {
+    static std::string date;
+    return date;
+}
+}  // namespace
+
+const std::string& activeDate() { return active(); }
+void setActiveDate(const std::string& date) { active() = date; }
+
 Date today() { return overridden ? overrideDate : localToday(); }
 
 void setToday(const Date& d) {

@@ -39,6 +39,11 @@ struct Deal {
 };
 Deal dealOf(const Date& d);
 
+// The daily play under way: set as the challenge starts, read by the play scene, cleared when a
+// play of anything else starts. "" when the play is not a daily challenge.
+const std::string& activeDate();
+void setActiveDate(const std::string& date);
+
 // The date the game treats as today: the device's local date unless a run set one (--date).
 Date today();
 void setToday(const Date& d);

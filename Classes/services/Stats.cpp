@@ -33,8 +33,7 @@ Stats::Line Stats::readLine(const std::string& p) {
     l.clears = std::min(clampCount(store_, p + "clears"), l.plays);
     l.stars = std::min(clampCount(store_, p + "stars"), 3 * l.clears);
     l.bestTenths = clampCount(store_, p + "best");
-    // the sum is kept in whole seconds so that it fits the store's integers for any real player
-    l.sumTenths = 10LL * clampCount(store_, p + "sum");
+    l.sumTenths = clampCount(store_, p + "sum", 2147483647);
     l.streak = std::min(clampCount(store_, p + "streak"), l.clears);
     l.bestStreak = std::max(std::min(clampCount(store_, p + "bestStreak"), l.clears), l.streak);
     l.hints = clampCount(store_, p + "hints");
@@ -48,7 +47,8 @@ void Stats::writeLine(const std::string& p, const Line& l) {
     store_->setIntegerForKey((p + "clears").c_str(), l.clears);
     store_->setIntegerForKey((p + "stars").c_str(), l.stars);
     store_->setIntegerForKey((p + "best").c_str(), l.bestTenths);
-    store_->setIntegerForKey((p + "sum").c_str(), static_cast<int>(std::min<long long>(l.sumTenths / 10, kMaxCount)));
+    // tenths of a second fit the store's integers for years of play; past that the sum stops growing
+    store_->setIntegerForKey((p + "sum").c_str(), static_cast<int>(std::min<long long>(l.sumTenths, 2147483647)));
     store_->setIntegerForKey((p + "streak").c_str(), l.streak);
     store_->setIntegerForKey((p + "bestStreak").c_str(), l.bestStreak);
     store_->setIntegerForKey((p + "hints").c_str(), l.hints);
@@ -140,6 +140,20 @@ void Stats::count(int Line::*field) {
     if (openRound_ < 0) return;
     ++(rounds_[openRound_].*field);
     ++(all_.*field);
+}
+
+std::string Stats::statsJson() const {
+    return "{\"plays\":" + std::to_string(all_.plays) + ",\"clears\":" + std::to_string(all_.clears) +
+           ",\"streak\":" + std::to_string(all_.streak) + ",\"bestStreak\":" + std::to_string(all_.bestStreak) + "}";
+}
+
+std::string Stats::dailyJson() const {
+    const daily::Date today = daily::today();
+    const daily::Deal deal = daily::dealOf(today);
+    return "{\"date\":\"" + daily::formatDate(today) + "\",\"map\":\"" + std::to_string(deal.round) + "_" +
+           std::to_string(deal.stage) + "\",\"deal\":" + std::to_string(deal.deal) +
+           ",\"done\":" + (dailyResult(today) ? "true" : "false") + ",\"streak\":" +
+           std::to_string(dailyStreak(today)) + "}";
 }
 
 int Stats::dailyResult(const daily::Date& d) const {

@@ -52,6 +52,11 @@ public:
     int dailyStreak(const daily::Date& today) const;   // days done in a row, ending today or yesterday
     int dailyBestStreak() const { return dailyBestStreak_; }
 
+    // For the script's state line: {"plays":P,"clears":C,"streak":S,"bestStreak":B} of all plays,
+    // and {"date":"YYYY-MM-DD","map":"R_S","deal":N,"done":B,"streak":K} of today's challenge.
+    std::string statsJson() const;
+    std::string dailyJson() const;
+
 private:
     void count(int Line::*field);
     void writeLine(const std::string& prefix, const Line& l);

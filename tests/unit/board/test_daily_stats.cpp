@@ -119,7 +119,8 @@ TEST_F(StatsTest, PlaysClearsStreaksAndTimesAddUpAndSurviveARestart) {
     EXPECT_EQ(all.clearRatePercent(), 75);
     EXPECT_EQ(all.streak, 1);
     EXPECT_EQ(all.bestStreak, 2);
-    EXPECT_NEAR(all.averageTenths(), 670, 10);   // (42 + 61 + 100) / 3 s, summed in whole seconds
+    EXPECT_EQ(all.averageTenths(), 676);   // (42.0 + 61.0 + 100.0) / 3 s, in whole tenths
+    EXPECT_GE(r1.averageTenths(), r1.bestTenths);
 }
 
 TEST_F(StatsTest, APlayLeftOpenByAKilledProgramBreaksTheStreak) {
