@@ -47,7 +47,7 @@ void PopupResult::onEnter() {
     NuvPopup::onEnter();
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
-    NuvAdmob::getInstance()->showAdmob("home");
+    showBanner();
     recordClear();
     int stars = data->playStars;
     if (stars < 0 || stars > 3) stars = 0;
@@ -67,7 +67,6 @@ void PopupResult::onEnter() {
     // after a daily challenge there is no next stage: the menu leads back to the rounds
     if (!daily::activeDate().empty())
         if (eng::Node* next = find("btnNext")) next->setVisible(false);
-    if (NuvAdmob::getInstance()->bShowAdmob("home") && panel) panel->setPositionX(220);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }
