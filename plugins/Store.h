@@ -8,7 +8,8 @@ namespace plugins {
 
 class Store {
 public:
-    static constexpr const char* kDefaultUrl = "https://example.org/mahjong-solitaire";
+    // The project's address, set when the build is configured (MAHJONG_HOMEPAGE in CMake).
+    static constexpr const char* kDefaultUrl = MAHJONG_HOMEPAGE;
     static constexpr const char* kSettingKey = "storeUrl";   // optional override in the settings store
 
     static std::string pageUrl();     // the setting when it is a plain https address, else the default

@@ -132,17 +132,19 @@ void Card::setCardColor(bool highlight) {
     if (state == 3 || !face) return;
     face->stopAllActions();
     face->setRotation(0);
-    if (highlight) {
-        face->setColor(bChoice() ? kWhite : kBlocked);
-        return;
-    }
-    if (choiced) return;
+    if (!highlight && choiced) return;
+    face->setColor(boardColor(highlight));
+}
+
+Color3B Card::boardColor(bool highlight) const {
+    if (highlight) return bChoice() ? kWhite : kBlocked;
+    if (choiced) return kSelected;
     const int d = maxZ - z;
     int level = d == 0 ? 255 : 225 - 30 * d;
     if (level <= 74) level = 75;
     if (level > 255) level = 255;
     const auto l = static_cast<uint8_t>(level);
-    face->setColor(Color3B{l, l, l});
+    return Color3B{l, l, l};
 }
 
 void Card::setHint() {
@@ -151,11 +153,14 @@ void Card::setHint() {
                                           eng::TintTo::create(0.3f, kSelected), eng::TintTo::create(0.3f, kWhite)));
 }
 
-void Card::choiceFail() {
+void Card::choiceFail(bool highlight) {
     if (!face) return;
-    const Color3B was = face->getColor();
+    // A second refusal while the first still runs starts over: the colour it fades back to is the
+    // board's, never the blue the face is fading from.
+    face->stopAllActions();
+    face->setRotation(0);
     face->setColor(kRefused);
-    face->runAction(eng::Sequence::create(shake(), eng::TintTo::create(0.1f, was)));
+    face->runAction(eng::Sequence::create(shake(), eng::TintTo::create(0.1f, boardColor(highlight))));
     for (size_t i = leftCards.size(); i-- > 0;) leftCards[i]->neightborsFail();
     for (size_t i = rightCards.size(); i-- > 0;) rightCards[i]->neightborsFail();
 }

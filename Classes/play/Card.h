@@ -39,8 +39,10 @@ public:
     void setChoice();                    // selection look
     void setChoiceFree(bool highlight);  // deselect and recolour
     void setCardColor(bool highlight);   // highlight mode or depth shading
+    eng::Color3B boardColor(bool highlight) const;   // the colour setCardColor gives
     void setHint();                      // pink and white blink, 1.2 s
-    void choiceFail();                   // refused touch: blue shake, side neighbours shake
+    // Refused touch: blue shake, side neighbours shake; the face then fades to the board's colour.
+    void choiceFail(bool highlight);
     void neightborsFail();               // the shake alone
     void setChoiceOut(const eng::Vec2& target, int dx);   // fly-out of a matched tile
     void cardVisibleFalse();

@@ -329,7 +329,7 @@ void GamePlay::touchDown(const Vec2& p) {
     if (selectCount == 1 && h == selectIndex[0]) return;
     Card* tile = cards[h];
     if (!tile->bChoice()) {
-        tile->choiceFail();
+        tile->choiceFail(choice);
         return;
     }
     if (selectCount == 1 && (selectIndex[0] < 0 || static_cast<size_t>(selectIndex[0]) >= cards.size())) selectCount = 0;
@@ -438,6 +438,7 @@ void GamePlay::gameClear() {
 // ---- hint and colouring --------------------------------------------------------------------------
 
 void GamePlay::hintCard() {
+    if (isCleared()) return;
     for (size_t i = 0; i < cards.size(); ++i) {
         Card* a = cards[i];
         if (!a->bChoice()) continue;
@@ -533,7 +534,7 @@ void GamePlay::shakeCard() {
 }
 
 void GamePlay::reShakeCard() {
-    if (cards.empty()) return;
+    if (isCleared()) return;
     step = 1;
     removeCard();
     const int z = cards.back()->z;
@@ -551,7 +552,8 @@ void GamePlay::reShakeCardFinish() {
 // ---- undo ----------------------------------------------------------------------------------------
 
 void GamePlay::undoCard() {
-    if (outCards.empty()) return;
+    // once the last pair is taken the play is over: nothing comes back under the result popup
+    if (outCards.empty() || isCleared()) return;
     removeCard();
     for (int i = 0; i < 2 && !outCards.empty(); ++i) {
         Card* card = outCards.back();

@@ -64,6 +64,9 @@ public:
     void setDelegate(GamePlayDelegate* d) { delegate = d; }
     void startGame() { step = 2; }
     int getStep() const { return step; }
+    // No tile is left on the board (the last pair may still be flying out): the play is over, and
+    // undo, shuffle and hint do nothing from here on.
+    bool isCleared() const { return cards.empty(); }
 
     // ---- selection and matching
     bool bContainPoint(eng::Node* n, const eng::Vec2& p) const;

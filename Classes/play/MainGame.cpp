@@ -119,6 +119,9 @@ void MainGame::penalty() {
 void MainGame::pressButton(const char* name) {
     const std::string n = name;
     NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
+    // a cleared board waits for its result: shuffle, hint and undo neither act nor cost time
+    const bool boardOver = !board || board->isCleared();
+    if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo")) return;
     if (n == "btnShake") {
         penalty();
         if (board) board->reShakeCard();

@@ -59,6 +59,12 @@ std::string executableDir() {
 
 std::string defaultRoot() {
     if (const char* env = std::getenv("MAHJONG_RES_ROOT"); env && *env) return absolute(env);
+#if !defined(__EMSCRIPTEN__)
+    // An installed program: PREFIX/bin/mahjong with its data in PREFIX/share/mahjong/res, found
+    // from where the program is rather than from a prefix compiled in, so a moved prefix works.
+    const std::string installed = executableDir() + "../share/mahjong/";
+    if (isDirectory(installed + "res")) return installed;
+#endif
     // The source folder this file was compiled from (the build passes absolute paths), so that
     // a program run from its build folder finds the checkout's res/.
     std::string self = __FILE__;

@@ -116,6 +116,10 @@ TEST_F(DesktopRunTest, SizeMinimiseRestoreScreenshotAndCloseReachTheGame) {
     config.height = 200;
     const std::string shot = ::testing::TempDir() + "desktop_run.png";
     std::remove(shot.c_str());
+    struct RemoveAtEnd {
+        const std::string& path;
+        ~RemoveAtEnd() { std::remove(path.c_str()); }
+    } removeShot{shot};
     const int status = run(r, config, [&](int frame) {
         if (frame == 3) pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
         if (frame == 6) pushWindowEvent(SDL_WINDOWEVENT_RESTORED);

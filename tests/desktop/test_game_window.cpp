@@ -18,6 +18,13 @@ TEST(GameWindow, ScriptedShotShowsTheTitleAndTheRunEndsWithTheStoreOnDisk) {
     const fs::path dir = fs::path(::testing::TempDir()) / "game_window";
     fs::remove_all(dir);
     fs::create_directories(dir);
+    struct RemoveAtEnd {       // MAHJONG_KEEP_TEST_DIRS=1 keeps the shot and the log to look at
+        const fs::path& dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            if (!std::getenv("MAHJONG_KEEP_TEST_DIRS")) fs::remove_all(dir, ec);
+        }
+    } removeDir{dir};
     const fs::path script = dir / "shot.script", shot = dir / "title.png", data = dir / "data";
     std::ofstream(script) << "wait 2.5\nshot " << shot.string() << "\nquit\n";
     const std::string command = std::string("'") + MAHJONG_BIN + "' --size 800x450 --script '" + script.string() +

@@ -252,6 +252,10 @@ TEST_F(GlWindowTest, ScreenshotIsTheLastFrameAsAnOpaquePng) {
     OPEN_WINDOW(96, 64);
     const std::string path = ::testing::TempDir() + "gl_shot.png";
     std::remove(path.c_str());
+    struct RemoveAtEnd {
+        const std::string& path;
+        ~RemoveAtEnd() { std::remove(path.c_str()); }
+    } removeShot{path};
     EXPECT_FALSE(renderer_->saveScreenshot(path)) << "no frame drawn yet";
     Scene* scene = sceneOn({0, 0, 0, 255}, 96, 64);
     Sprite* s = spriteAt(solid(4, 4, 255, 255, 255, 128), 10, 54);   // half transparent, near the top left

@@ -58,6 +58,34 @@ TEST(Ads, DemoBannerMovesPanelsAside) {
     }
 }
 
+// The rating prompt opens on stage selection while the fade into it still runs: the banner goes to
+// the scene the fade leads to, so it is still there, beside the moved panel, once the fade is over.
+TEST(Ads, BannerOfAPopupOpenedDuringAFadeStays) {
+    struct Case { bool demo; bool banner; };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.demo);
+        GameSandbox box;
+        box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});
+        const std::string s = steps::toWorld() + "tapnode sprRound0/round\nwait 0.05\ndump\nwait 1\ndump\n" +
+                              "tapnode btnNo\nwait 0.5\ndump\n";
+        GameRun run = box.play(s, c.demo ? std::vector<std::string>{"--demo-ads"} : std::vector<std::string>{});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["fading"], true);
+        EXPECT_EQ(run.lines[0]["banner"], c.banner);
+        EXPECT_EQ(run.lines[1]["fading"], false);
+        EXPECT_EQ(run.lines[1]["scene"], 4);
+        EXPECT_EQ(run.lines[1]["popup"], 5);
+        EXPECT_EQ(run.lines[1]["banner"], c.banner);
+        if (c.demo) {
+            EXPECT_EQ(run.lines[1]["panelX"].get<double>(), 220.0);
+        } else {
+            EXPECT_NE(run.lines[1]["panelX"].get<double>(), 220.0);
+        }
+        EXPECT_EQ(run.lines[2]["popup"], 0);
+        EXPECT_EQ(run.lines[2]["banner"], false);
+    }
+}
+
 TEST(Ads, NoBannerDuringPlay) {
     GameSandbox box;
     GameRun run = box.play(steps::toPlay() + "dump\ntapnode btnPause\nwait 0.3\ndump\n", {"--demo-ads"});
@@ -87,10 +115,10 @@ TEST(Analytics, OffByDefaultOneJsonLinePerScreenOrEventWhenLogged) {
 
 TEST(StorePage, RateOpensTheStoreAddressAndRefusesOddSchemes) {
     struct Case { const char* setting; const char* expected; };
-    for (const Case& c : {Case{"", "https://example.org/mahjong-solitaire"},
+    for (const Case& c : {Case{"", MAHJONG_HOMEPAGE},
                           Case{"https://store.example.com/app?id=1", "https://store.example.com/app?id=1"},
-                          Case{"file:///etc/passwd", "https://example.org/mahjong-solitaire"},
-                          Case{"https://x.org/a b", "https://example.org/mahjong-solitaire"}}) {
+                          Case{"file:///etc/passwd", MAHJONG_HOMEPAGE},
+                          Case{"https://x.org/a b", MAHJONG_HOMEPAGE}}) {
         SCOPED_TRACE(c.setting);
         GameSandbox box;
         if (*c.setting) box.writeSettings({{"storeUrl", c.setting}});

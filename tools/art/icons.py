@@ -1,4 +1,4 @@
-"""App icons: the web app's icon-192/icon-512 (rounded, transparent corners), maskable-512
+"""App icons: the desktop icon theme's sizes (dist/icons), the web app's icon-192/icon-512 (rounded, transparent corners), maskable-512
 (full bleed, the motif inside the central safe circle) and the desktop window's res/icon.png.
 
 The motif is two tiles of the classic set, the red dragon in front of the one of circles, on felt.
@@ -45,8 +45,17 @@ def render(size, maskable):
     return big.resize((size, size), Image.LANCZOS)
 
 
-def build(res=RES, web_icons=None):
+# the sizes the desktop's icon theme looks for (hicolor/NxN/apps)
+DESKTOP_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
+def build(res=RES, web_icons=None, desktop_icons=None):
     save_png(render(256, False), os.path.join(res, "icon.png"))
+    if desktop_icons:
+        for size in DESKTOP_SIZES:
+            folder = os.path.join(desktop_icons, "%dx%d" % (size, size))
+            os.makedirs(folder, exist_ok=True)
+            save_png(render(size, False), os.path.join(folder, "mahjong.png"))
     if web_icons:
         save_png(render(192, False), os.path.join(web_icons, "icon-192.png"))
         save_png(render(512, False), os.path.join(web_icons, "icon-512.png"))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Regenerates the game's tile sets, backgrounds, particle effects, sounds and icons.
 
-    tools/art/make_art.py                 everything, into res/ and web/icons/
+    tools/art/make_art.py                 everything, into res/, web/icons/ and dist/icons/
     tools/art/make_art.py tiles effects   only those parts
     tools/art/make_art.py --out DIR       write into DIR instead of res/ (icons go to DIR/web-icons)
     tools/art/make_art.py --no-review     skip the review pictures in tools/out/
@@ -35,6 +35,7 @@ def main(argv=None):
         ap.error("unknown part: %s" % ", ".join(unknown))
     res = os.path.abspath(args.out) if args.out else RES
     icons = os.path.join(res, "web-icons") if args.out else os.path.join(ROOT, "web", "icons")
+    desktop_icons = os.path.join(res, "desktop-icons") if args.out else os.path.join(ROOT, "dist", "icons")
     review = not args.no_review
 
     for part in parts:
@@ -53,7 +54,7 @@ def main(argv=None):
             sounds.build(res)
         elif part == "icons":
             import icons as icon_mod
-            icon_mod.build(res, icons)
+            icon_mod.build(res, icons, desktop_icons)
     return 0
 
 

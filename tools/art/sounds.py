@@ -23,7 +23,7 @@ import numpy as np
 from common import RES, ensure_dir
 
 RATE = 44100
-TMP = tempfile.mkdtemp(prefix="art-snd-")
+TMP = None          # the working folder of one build(), removed when it ends
 
 
 def sox(*args):
@@ -250,6 +250,14 @@ def make_music(res):
 
 
 def build(res=RES):
-    make_click(res)
-    make_chime(res)
-    make_music(res)
+    global TMP
+    with tempfile.TemporaryDirectory(prefix="art-snd-") as tmp:
+        TMP = tmp
+        try:
+            make_click(res)
+            make_chime(res)
+            make_music(res)
+        finally:
+            TMP = None
+            pluck.cache_clear()
+            sine_tone.cache_clear()

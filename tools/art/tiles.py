@@ -57,8 +57,9 @@ STYLES = [
         "name": "contrast",
         "face": ("#ffffff", "#f3f3f3"), "edge": "#1a1a1a",
         "side": ("#d6d6d6", "#ababab"), "back": ("#3b3b3b", "#1d1d1d"), "split": 0.40,
-        # Okabe-Ito colours, darkened where they sit on white
-        "ink": {"blue": "#0063a6", "green": "#007a59", "red": "#c24700", "black": "#141414",
+        # suit colours chosen to stay apart under protanopia, deuteranopia and tritanopia as well
+        # (colour_check.py measures it): a bright blue, a deep green and an orange vermilion
+        "ink": {"blue": "#2c78f8", "green": "#0b4a2a", "red": "#d87820", "black": "#141414",
                 "gold": "#d08c00", "pink": "#c2578f", "purple": "#8a3f8a", "orange": "#d87f00",
                 "brown": "#6b4226", "sky": "#2f8fcf", "face": "#ffffff"},
         "cjk": "sans-cjk", "dot": "bold", "stick": "bold", "outline": "#141414", "index": True,

@@ -148,7 +148,7 @@ TEST_F(CardTest, TakenTileAndFacelessTileIgnoreColouringAndAnimations) {
     EXPECT_EQ(bare->getChildrenCount(), 0u);
     bare->setChoice();
     bare->setHint();
-    bare->choiceFail();
+    bare->choiceFail(true);
     bare->setCardColor(true);
     EXPECT_FALSE(bare->bChoicedCard());
     EXPECT_EQ(bare->getNumberOfRunningActions(), 0u);

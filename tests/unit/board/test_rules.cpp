@@ -106,6 +106,29 @@ TEST_F(RulesTest, BlockedTileShakesAndTheSelectionStays) {
     EXPECT_EQ(b->face->getRotation(), 0);
 }
 
+TEST_F(RulesTest, ABlockedTileTappedTwiceReturnsToTheBoardsColour) {
+    // the second tap comes while the first shake still fades; the tile must not keep the blue
+    buildRow(4, 2, {1, 2, 3, 1});
+    Card* b = board->cards[1];
+    const struct {
+        bool highlight;
+        Color3B blocked;
+    } modes[] = {{true, kGrey}, {false, kWhite}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.highlight ? "highlight" : "depth");
+        if (board->getChoice() != m.highlight) board->setChoice();
+        for (double gap : {0.2, 0.55}) {
+            touch(b);
+            settle(gap);
+            touch(b);
+            EXPECT_EQ(b->face->getColor(), kBlue);
+            settle(0.7);
+            EXPECT_EQ(b->face->getColor(), m.blocked) << "second tap " << gap << " s after the first";
+            EXPECT_EQ(b->face->getRotation(), 0);
+        }
+    }
+}
+
 TEST_F(RulesTest, FlowersMatchFlowersAndSeasonsSeasons) {
     const struct {
         int a, b;
@@ -212,12 +235,11 @@ TEST_F(RulesTest, SingleFreeTileIsMovedBesideTheTable) {
     touch(under);
     settle(1);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"timeUp", "timeUp", "clear"}));
-    // undo brings the moved tile back where it was moved to
+    // the board is cleared: undo brings nothing back
     board->undoCard();
     settle(0.6);
-    EXPECT_EQ(top->x, 3);
-    EXPECT_EQ(top->z, 0);
-    EXPECT_EQ(top->getPosition(), board->origin + eng::Vec2(43 * 3, 58 * 3));
+    EXPECT_TRUE(board->cards.empty());
+    EXPECT_FALSE(top->isVisible());
 }
 
 TEST_F(RulesTest, NoFreePairAfterAMatchShufflesTheBoard) {
@@ -349,6 +371,26 @@ TEST_F(RulesTest, UndoBringsPairsBackInReverseOrder) {
     }
     board->undoCard();   // nothing left to take back
     EXPECT_EQ(board->cards.size(), 8u);
+}
+
+TEST_F(RulesTest, OnceTheBoardIsClearedUndoShuffleAndHintDoNothing) {
+    buildRow(4, 4, {1, 1, 2, 2});
+    touch(board->cards[0]);
+    touch(board->cards[1]);
+    touch(board->cards[0]);
+    touch(board->cards[1]);
+    ASSERT_TRUE(board->isCleared());
+    settle(0.1);   // the last pair still flies out
+    board->undoCard();
+    board->hintCard();
+    board->reShakeCard();
+    EXPECT_TRUE(board->cards.empty());
+    EXPECT_EQ(board->outCards.size(), 4u);
+    EXPECT_EQ(board->getStep(), 2);
+    settle(1);
+    board->undoCard();
+    EXPECT_TRUE(board->cards.empty());
+    EXPECT_NE(std::find(delegate.calls.begin(), delegate.calls.end(), "clear"), delegate.calls.end());
 }
 
 TEST_F(RulesTest, UndoRelinksTheTilesThePairCovered) {

@@ -1,6 +1,6 @@
 """Checks of the committed art in res/ and web/icons/: the formats the engine reads, the geometry
-the board relies on, the limits on size and length, and that the pipeline still makes exactly
-what is committed.
+the board relies on, the limits on size and length, and that the pipeline still makes what is
+committed (pictures within a level or two, for floating point that differs between machines).
 
     /usr/bin/python3 -m unittest discover -s tools/art/tests -v
 
@@ -26,7 +26,7 @@ RES = os.path.join(ROOT, "res")
 ICONS = os.path.join(ROOT, "web", "icons")
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageChops
 except ImportError:      # the format checks still run
     Image = None
 
@@ -297,6 +297,61 @@ class IconTest(unittest.TestCase):
         self.assertEqual(min(im.getchannel("A").getdata()), 255)
 
 
+# The pipeline's pictures go through floating point (resampling, blurs, gradients) whose last bit
+# differs between machines and library builds, so a regenerated picture may differ from the
+# committed one by a level or two on a few pixels. More than that is a real change.
+PIXEL_LEVELS = 2            # largest difference allowed in any channel
+PIXEL_SHARE = 0.001         # share of pixels allowed to differ at all
+
+
+def picture_difference(made, committed):
+    """None when the two pictures are the same within the tolerance above, else what differs."""
+    if made.size != committed.size:
+        return "size %s, committed %s" % (made.size, committed.size)
+    a, b = made.convert("RGBA"), committed.convert("RGBA")
+    bands = ImageChops.difference(a, b).split()
+    worst = max(band.getextrema()[1] for band in bands)
+    if worst == 0:
+        return None
+    # a pixel differs when any of its channels does
+    any_band = bands[0]
+    for band in bands[1:]:
+        any_band = ImageChops.lighter(any_band, band)
+    total = a.size[0] * a.size[1]
+    differing = total - any_band.histogram()[0]
+    if worst > PIXEL_LEVELS or differing > PIXEL_SHARE * total:
+        return "%d of %d pixels differ, by up to %d levels (allowed: %d levels on %d pixels)" % (
+            differing, total, worst, PIXEL_LEVELS, int(PIXEL_SHARE * total))
+    return None
+
+
+@unittest.skipIf(Image is None, "Pillow is not installed")
+class PictureDifferenceTest(unittest.TestCase):
+    """The tolerance of the regeneration check: a last-bit slip passes, a real change does not."""
+
+    def test_cases(self):
+        base = Image.new("RGBA", (100, 100), (120, 80, 40, 255))
+        cases = [
+            # (name, changed pixels, change per channel, size, same?)
+            ("identical", 0, (0, 0, 0, 0), (100, 100), True),
+            ("10 pixels by 2 levels", 10, (2, 0, 0, 0), (100, 100), True),
+            ("one pixel by 2 in every channel", 1, (2, -2, 2, 0), (100, 100), True),
+            ("one pixel by 3 levels", 1, (0, 3, 0, 0), (100, 100), False),
+            ("one alpha by 3 levels", 1, (0, 0, 0, -3), (100, 100), False),
+            ("11 pixels by 1 level", 11, (1, 0, 0, 0), (100, 100), False),
+            ("another size", 0, (0, 0, 0, 0), (100, 99), False),
+        ]
+        for name, count, delta, size, same in cases:
+            with self.subTest(case=name):
+                other = base.copy() if size == base.size else base.resize(size)
+                px = other.load()
+                for i in range(count):
+                    x, y = (i * 37) % 100, (i * 53) % size[1]
+                    px[x, y] = tuple(c + d for c, d in zip(px[x, y], delta))
+                fault = picture_difference(other, base)
+                self.assertEqual(fault is None, same, fault)
+
+
 TOOLS = ["rsvg-convert", "sox", "lame"]
 
 
@@ -304,7 +359,8 @@ TOOLS = ["rsvg-convert", "sox", "lame"]
                      os.path.exists("/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc"),
                      "the art pipeline's tools are not installed")
 class RegenerateTest(unittest.TestCase):
-    """The committed files are exactly what the pipeline makes (no hand edits, no stale output)."""
+    """The committed files are what the pipeline makes (no hand edits, no stale output): other
+    files byte for byte, pictures within the tolerance of picture_difference."""
 
     def test_pipeline_reproduces_the_committed_files(self):
         with tempfile.TemporaryDirectory() as out:
@@ -317,6 +373,8 @@ class RegenerateTest(unittest.TestCase):
                     rel = os.path.relpath(made, out)
                     if rel.startswith("web-icons" + os.sep):
                         pairs.append((made, os.path.join(ICONS, os.path.basename(rel))))
+                    elif rel.startswith("desktop-icons" + os.sep):
+                        pairs.append((made, os.path.join(ROOT, "dist", "icons", os.path.relpath(rel, "desktop-icons"))))
                     else:
                         pairs.append((made, os.path.join(RES, rel)))
             self.assertGreaterEqual(len(pairs), 21)
@@ -324,9 +382,8 @@ class RegenerateTest(unittest.TestCase):
                 with self.subTest(file=os.path.relpath(committed, ROOT)):
                     self.assertTrue(os.path.exists(committed))
                     if made.endswith(".png"):
-                        a, b = Image.open(made), Image.open(committed)
-                        self.assertEqual(a.size, b.size)
-                        self.assertEqual(a.convert("RGBA").tobytes(), b.convert("RGBA").tobytes())
+                        fault = picture_difference(Image.open(made), Image.open(committed))
+                        self.assertIsNone(fault, fault)
                         self.assertEqual(png_info(made)[2], png_info(committed)[2])
                     else:
                         with open(made, "rb") as fa, open(committed, "rb") as fb:
