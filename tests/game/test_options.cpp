@@ -58,12 +58,23 @@ TEST(Options, ThemeAndTileWrapBothWays) {
 }
 
 TEST(Options, StoredValuesOutOfRangeAreBroughtIntoRange) {
+    // The theme and tile set as a damaged file had them. Nothing here opens the options popup, whose
+    // arrows wrap the values themselves: the play must get values in range from the store's read.
     GameSandbox box;
-    box.writeSettings({{"c", "0"}, {"C1", true}, {"C2", true}, {"C3", true}, {"C4", 9}, {"C5", -4}});
-    GameRun run = box.play(steps::toWorld() + "tapnode btnOpt\nwait 0.3\ndump\n");
-    ASSERT_EQ(run.lines.size(), 1u) << run.err;
-    EXPECT_EQ(run.last()["theme"], 0);
-    EXPECT_EQ(run.last()["tile"], 2);
+    box.writeSettings({{"c", "0"}, {"C1", true}, {"C2", true}, {"C3", true}, {"C4", 99}, {"C5", -7}});
+    GameRun run = box.play("dump\n" + steps::toPlay() + "dump\n");
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    EXPECT_EQ(run.lines[0]["theme"], 0) << "as soon as the store is read";
+    EXPECT_EQ(run.lines[0]["tile"], 0);
+    EXPECT_EQ(run.lines[1]["scene"], 5);
+    EXPECT_EQ(run.lines[1]["background"], "bg0.png");
+    EXPECT_EQ(run.lines[1]["tile"], 0);
+    EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("settings: 2 options out of range (C4 = 99 (0..3), C5 = -7 (0..2)); the defaults are used"),
+              std::string::npos) << run.err;
+    auto settings = box.settings();
+    EXPECT_EQ(settings["C4"], 0);
+    EXPECT_EQ(settings["C5"], 0);
 }
 
 TEST(Options, PauseRowsApplyThemeWhenThePlayResumes) {

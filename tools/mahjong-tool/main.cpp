@@ -1,6 +1,7 @@
-// mahjong-tool: level maps from the command line, with the game's own board code run headless.
-// check validates maps, deal prints the board a play would deal, solve decides a deal with full
-// sight, stats runs many deals per map (in parallel worker processes) for level design.
+// mahjong-tool: level maps and replays from the command line, on the game's own board model (no
+// engine). check validates maps, deal prints the board a play would deal, solve decides a deal with
+// full sight, stats runs many deals per map (in parallel worker processes) for level design, replay
+// re-plays a recorded play and says whether it is valid and what it scores.
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "Card.h"
-#include "GameData.h"
-#include "GamePlay.h"
+#include "Board.h"
+#include "LevelMap.h"
+#include "Replay.h"
 #include "Solver.h"
-#include "engine/core/Log.h"
-#include "engine/core/Ref.h"
+
+using board::LevelMap;
 
 namespace {
 
@@ -51,58 +52,39 @@ const char* kHelp =
     "                                A bad map gives \"FILE<tab>error=REASON\" and exit status 1.\n"
     "                                The work runs in J worker processes (default: one per core), each map's\n"
     "                                seeds spread over them, so one call on all 432 maps uses every core.\n"
+    "  replay FILE [--res DIR]       re-play a recorded play (replays/last.json) on its map in DIR/map\n"
+    "                                (default: the game's res folder) and print\n"
+    "                                {\"valid\":true,\"cleared\":B,\"score\":S,\"elapsed\":E} (exit 0) or\n"
+    "                                {\"valid\":false,\"reason\":\"...\"} (exit 1)\n"
     "\n"
-    "Exit status: 0 success, 1 a bad map (or an unsolvable deal for solve), 2 bad usage, 3 undecided solve.\n";
+    "Exit status: 0 success, 1 a bad map (or an unsolvable deal for solve, or a refused replay), 2 bad\n"
+    "usage, 3 undecided solve.\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "mahjong-tool: %s\n\n%s", why, kHelp);
     return 2;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot be read";
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reason = "cannot be read";
-        return false;
-    }
-    if (out.empty()) {
-        reason = "empty file";
-        return false;
-    }
-    return true;
-}
-
 bool loadMap(const std::string& path, std::vector<uint8_t>& bytes, LevelMap& map, std::string& reason) {
-    return readFile(path, bytes, reason) && LevelMap::read(bytes.data(), bytes.size(), map, reason);
+    return board::readSmallFile(path, bytes, reason) && LevelMap::read(bytes.data(), bytes.size(), map, reason);
 }
 
-// The board exactly as a play builds it: map read, first choice of kinds, neighbour links, deal.
+// The board exactly as a play deals it, in the board's list order.
 struct DealtBoard {
     std::vector<SolverTile> tiles;
     std::vector<int> pictures;
     int splitPasses = 0;
 };
 
-DealtBoard dealBoard(const std::vector<uint8_t>& bytes, const std::string& name, long seed) {
-    GameData::setSeed(seed);
+DealtBoard dealBoard(const LevelMap& map, long seed) {
+    const board::Board b = board::Board::dealt(map, seed);
     DealtBoard out;
-    GamePlay* board = GamePlay::createLayer();
-    board->retain();
-    board->createBoardNode();
-    board->buildBoard(bytes.data(), bytes.size(), name);
-    for (Card* card : board->cards) {
-        out.tiles.push_back(SolverTile{card->x, card->y, card->z, card->type});
-        out.pictures.push_back(card->idx);
+    for (int i : b.order()) {
+        const board::Tile& t = b.tile(i);
+        out.tiles.push_back(SolverTile{t.pos.x, t.pos.y, t.pos.z, t.kind});
+        out.pictures.push_back(t.picture);
     }
-    out.splitPasses = board->dealSplitPasses;
-    board->cleanup();
-    board->release();
-    eng::AutoreleasePool::getInstance()->clear();
+    out.splitPasses = b.dealSplitPasses();
     return out;
 }
 
@@ -111,8 +93,8 @@ std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
     for (int k = 0; k < 34; ++k) kinds.insert(kinds.end(), 4, k);
     kinds.insert(kinds.end(), 4, 35);
     kinds.insert(kinds.end(), 4, 39);
-    srand48(seed);
-    for (size_t i = kinds.size(); i-- > 1;) std::swap(kinds[i], kinds[static_cast<size_t>(lrand48() % (i + 1))]);
+    board::Random random(seed);   // the draws of srand48(seed) then lrand48()
+    for (size_t i = kinds.size(); i-- > 1;) std::swap(kinds[i], kinds[static_cast<size_t>(random.next() % (i + 1))]);
     std::vector<SolverTile> tiles;
     for (size_t i = 0; i < map.tiles.size(); ++i)
         tiles.push_back(SolverTile{map.tiles[i].x, map.tiles[i].y, map.tiles[i].z, kinds[i]});
@@ -127,6 +109,7 @@ struct Options {
     int jobs = 0;
     bool uniform = false;
     unsigned long long limit = 2'000'000ull;   // the memo of one search stays within about 250 MB
+    std::string res = MAHJONG_RES_DIR;
 };
 
 bool parseNumber(const char* text, long long& out) {
@@ -156,6 +139,9 @@ const char* parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--limit") {
             if (!value(1)) return "--limit needs a count of at least 1";
             o.limit = static_cast<unsigned long long>(v);
+        } else if (a == "--res") {
+            if (i + 1 >= argc) return "--res needs a folder";
+            o.res = argv[++i];
         } else if (a == "--uniform") {
             o.uniform = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
@@ -202,7 +188,7 @@ int cmdDeal(const Options& o) {
         std::fprintf(stderr, "%s: %s\n", o.maps[0].c_str(), reason.c_str());
         return 1;
     }
-    const DealtBoard dealt = dealBoard(bytes, o.maps[0], o.seed);
+    const DealtBoard dealt = dealBoard(map, o.seed);
     std::string s = "{\"width\":" + std::to_string(map.width) + ",\"height\":" + std::to_string(map.height) +
                     ",\"layers\":" + std::to_string(map.layers) + ",\"cards\":[";
     for (size_t i = 0; i < dealt.tiles.size(); ++i) {
@@ -230,7 +216,7 @@ int cmdSolve(const Options& o) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<SolverTile> tiles = o.uniform ? uniformDeal(map, o.seed) : dealBoard(bytes, o.maps[0], o.seed).tiles;
+    std::vector<SolverTile> tiles = o.uniform ? uniformDeal(map, o.seed) : dealBoard(map, o.seed).tiles;
     Solver solver(std::move(tiles));
     const SolveResult r = solver.solve(o.limit);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -242,6 +228,23 @@ int cmdSolve(const Options& o) {
     std::printf("{\"solvable\":%s,\"nodes\":%llu,\"ms\":%.3f,\"moves\":%s}\n", r.solvable ? "true" : "false",
                 static_cast<unsigned long long>(r.nodes), ms, movesJson(r.moves).c_str());
     return r.solvable ? 0 : 1;
+}
+
+// ---- replay --------------------------------------------------------------------------------------
+
+int cmdReplay(const Options& o) {
+    if (o.maps.size() != 1) return usage("replay needs one file");
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    board::ReplayCheck r;
+    if (!board::readSmallFile(o.maps[0], bytes, reason, board::kMaxReplayBytes)) {
+        r.reason = "malformed file: " + o.maps[0] + " " + reason;
+    } else {
+        r = board::checkReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               board::FolderMaps(o.res));
+    }
+    std::printf("%s\n", board::toJson(r).c_str());
+    return r.valid ? 0 : 1;
 }
 
 // ---- stats ---------------------------------------------------------------------------------------
@@ -262,7 +265,7 @@ std::string runUnit(const MapStats& m, long seed, const Options& o) {
     if (o.uniform) {
         tiles = uniformDeal(m.map, seed);
     } else {
-        DealtBoard dealt = dealBoard(m.bytes, m.path, seed);
+        DealtBoard dealt = dealBoard(m.map, seed);
         split = dealt.splitPasses > 0 ? 1 : 0;
         tiles = std::move(dealt.tiles);
     }
@@ -413,11 +416,10 @@ int main(int argc, char** argv) {
     }
     Options o;
     if (const char* why = parseArgs(argc, argv, o)) return usage(why);
-    // The board's own log lines (a missing tile atlas, say) mean nothing here.
-    eng::setLogSink([](const std::string&) {});
     if (cmd == "check") return cmdCheck(o);
     if (cmd == "deal") return cmdDeal(o);
     if (cmd == "solve") return cmdSolve(o);
     if (cmd == "stats") return cmdStats(o);
+    if (cmd == "replay") return cmdReplay(o);
     return usage("unknown command");
 }

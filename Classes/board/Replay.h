@@ -1,0 +1,89 @@
+#pragma once
+// Replays: the record of one play, its file format, and the check that re-plays it on the model.
+//
+// The file (UTF-8 JSON, at most kMaxReplayBytes):
+//   {"version":1,"map":"R_S","deal":N,
+//    "events":[{"t":1.25,"pair":[i,j]},{"t":3.5,"undo":true},{"t":4,"redo":true},
+//              {"t":5,"hint":true},{"t":6,"shuffle":true}],
+//    "score":S,"elapsed":E}
+// map: the round and stage ("0_3" is res/map/0_3.map); deal: the deal number (0 .. 2^32 - 1);
+// t: the play's time in seconds, never decreasing; pair: two tile numbers in the map's order (the
+// order of `mahjong-tool deal`), left tile first; score and elapsed: what the play ended with (at
+// a clear, the score of the clock rules in Play.h and the time it was taken). Every key is
+// required, none other is allowed, no key twice, each event has "t" and exactly one action.
+//
+// For a server, the whole API is:
+//   board::FolderMaps maps("/usr/share/mahjong/res");     // or any MapSource
+//   board::ReplayCheck r = board::checkReplay(bytes, maps);
+//   r.valid, r.cleared, r.score, r.elapsed; r.reason when not valid.
+// checkReplay never throws, reads nothing but the map it names through the MapSource (the name is
+// checked to be digits, '_', digits before it is used) and bounds every size.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LevelMap.h"
+#include "Play.h"
+
+namespace board {
+
+constexpr size_t kMaxReplayBytes = 4u << 20;
+constexpr size_t kMaxReplayEvents = 100000;
+constexpr double kMaxReplaySeconds = 1e7;
+
+struct Replay {
+    int version = 1;
+    std::string map;            // "R_S"
+    uint32_t deal = 0;
+    std::vector<Event> events;
+    int score = 0;
+    double elapsed = 0;
+};
+
+// The record of a play so far; score and elapsed are the play's result when it is cleared, else
+// 0 and the play's time.
+Replay recordOf(const Play& play);
+std::string toJson(const Replay& r);
+// Parses with the strict rules above; false and the reason ("malformed file: ...") otherwise.
+bool parseReplay(std::string_view json, Replay& out, std::string& reason);
+
+// True when name is a map name: 1 to 3 digits, '_', 1 to 3 digits.
+bool validMapName(std::string_view name);
+
+// Where the checker finds a map by name.
+class MapSource {
+public:
+    virtual ~MapSource() = default;
+    // The map's bytes; false and the reason when there is no such map.
+    virtual bool load(const std::string& name, std::vector<uint8_t>& bytes, std::string& reason) const = 0;
+};
+
+// Maps in DIR/map/NAME.map (DIR is the game's res folder).
+class FolderMaps : public MapSource {
+public:
+    explicit FolderMaps(std::string resDir) : dir_(std::move(resDir)) {}
+    bool load(const std::string& name, std::vector<uint8_t>& bytes, std::string& reason) const override;
+
+private:
+    std::string dir_;
+};
+
+struct ReplayCheck {
+    bool valid = false;
+    bool cleared = false;
+    int score = 0;
+    double elapsed = 0;
+    std::string reason;     // why it is not valid
+};
+
+// Re-plays the record on the model: every event at its time, every pair checked (range, on the
+// board, free, same kind), the clock rules applied; then the score and the elapsed time must be
+// what the events give.
+ReplayCheck checkReplay(const Replay& replay, const LevelMap& map);
+ReplayCheck checkReplay(std::string_view json, const MapSource& maps);
+// {"valid":true,"cleared":B,"score":S,"elapsed":E} or {"valid":false,"reason":"..."}
+std::string toJson(const ReplayCheck& r);
+
+}  // namespace board
