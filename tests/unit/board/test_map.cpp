@@ -41,6 +41,7 @@ TEST(LevelMapRead, FixtureFilesAreReadOrRefusedWithTheirReason) {
         {"empty.map", false, 0, 0, "header"},
         {"header_only.map", false, 0, 0, "header needs 16 bytes"},
         {"odd.map", false, 0, 0, "odd tile count 3"},
+        {"no_tiles.map", false, 0, 0, "no tiles"},
         {"wide.map", false, 0, 0, "width 37"},
         {"short.map", false, 0, 0, "need 20 bytes, the file has 19"},
         {"truncated_layers.map", false, 0, 0, "3 layers"},
