@@ -262,6 +262,7 @@ std::string describeNode(const std::string& path) {
     out += ",\"scale\":" + num(node->getScale()) + ",\"opacity\":" + std::to_string(node->getOpacity());
     out += ",\"visible\":" + boolText(node->isVisible());
     if (auto* text = dynamic_cast<eng::ui::Text*>(node)) out += ",\"text\":" + plugins::jsonQuote(text->getString());
+    if (auto* button = dynamic_cast<eng::ui::Button*>(node)) out += ",\"title\":" + plugins::jsonQuote(button->getTitleText());
     if (auto* box = dynamic_cast<eng::ui::CheckBox*>(node)) out += ",\"selected\":" + boolText(box->isSelected());
     if (auto* bar = dynamic_cast<eng::ui::LoadingBar*>(node)) out += ",\"percent\":" + num(bar->getPercent());
     return out + "}";
