@@ -129,7 +129,7 @@ void OnlineServices::reset() {
     token_.clear();
     queue_.clear();
     busy_ = false;
-    clock_ = nextTry_ = backoff_ = nextLook_ = 0;
+    nextTry_ = backoff_ = 0;
     lastReplay_.clear();
     replayStamp_ = -1;
     transport_.reset();
@@ -157,6 +157,7 @@ void OnlineServices::configure(const std::string& serverUrl, const std::string& 
     if (!enabled()) return;
     if (!transport_) transport_ = makeHttpTransport();
     loadState();
+    start();
 }
 
 void OnlineServices::configureFromPage() {
@@ -180,7 +181,12 @@ void OnlineServices::configureFromPage() {
 #endif
 }
 
+double OnlineServices::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void OnlineServices::start() {
+    if (!hasWork()) return;
     eng::Scheduler* s = eng::Director::getInstance()->getScheduler();
     if (!s || s->isScheduled("onlineServices", nullptr)) return;
     s->schedule([this](float dt) { update(dt); }, nullptr, 0, eng::Scheduler::REPEAT_FOREVER, 0, "onlineServices");
@@ -288,8 +294,9 @@ void OnlineServices::submitPlay(const std::string& replayJson, const std::string
 #endif
     queue_.push_back(p);
     saveQueue();
-    nextTry_ = std::min(nextTry_, clock_);   // a new play is worth a try at once
+    nextTry_ = 0;   // a new play is worth a try at once
     backoff_ = 0;
+    start();
 }
 
 void OnlineServices::failed(const HttpAnswer& a, const std::string& what) {
@@ -297,7 +304,7 @@ void OnlineServices::failed(const HttpAnswer& a, const std::string& what) {
     static std::mt19937 jitter(std::random_device{}());
     double wait = backoff_ * std::uniform_real_distribution<double>(1.0, 1.25)(jitter);
     if (a.retryAfter > wait) wait = a.retryAfter;
-    nextTry_ = clock_ + wait;
+    nextTry_ = now() + wait;
     lastError_ = what + ": " + errorOf(a);
     eng::log("online: %s; trying again in %.0f s", lastError_.c_str(), wait);
 }
@@ -354,7 +361,7 @@ void OnlineServices::sendFirst() {
 }
 
 void OnlineServices::step() {
-    if (!enabled() || !transport_ || busy_ || clock_ < nextTry_) return;
+    if (!enabled() || !transport_ || busy_ || now() < nextTry_) return;
     if (token_.empty()) return registerNow();
     if (!queue_.empty()) sendFirst();
 }
@@ -372,22 +379,29 @@ void OnlineServices::noticeReplay() {
     replayStamp_ = stamp;
     char digest[32];
     std::snprintf(digest, sizeof digest, "%016zx-%zu", std::hash<std::string>{}(text), text.size());
-    if (lastReplay_ == digest) return;   // already queued (perhaps in an earlier run)
+    if (lastReplay_ == digest) return start();   // already queued (perhaps in an earlier run); a pause may be over
     lastReplay_ = digest;
     submitPlay(text);
     saveCredentials();
 #endif
 }
 
-void OnlineServices::update(float dt) {
-    if (!transport_) return;
-    clock_ += dt > 0 ? dt : 0;
-    if (clock_ >= nextLook_) {
-        nextLook_ = clock_ + 1.0;
-        noticeReplay();
+bool OnlineServices::hasWork() const {
+    if (!transport_) return false;
+    if (!transport_->idle()) return true;   // an answer is on its way
+    return enabled() && !queue_.empty() && now() >= nextTry_;
+}
+
+void OnlineServices::update(float) {
+    if (transport_) {
+        transport_->poll();
+        step();
     }
-    transport_->poll();
-    step();
+    // frames are drawn only while something runs: the client stops asking for them when it waits
+    // for nothing (a pause after a failure ends at the next start, clear, leaderboard or quit)
+    if (!hasWork()) {
+        if (eng::Scheduler* s = eng::Director::getInstance()->getScheduler()) s->unschedule("onlineServices", nullptr);
+    }
 }
 
 void OnlineServices::fetchBoard(const std::string& board, std::function<void(const OnlineBoard&)> done) {
@@ -398,6 +412,7 @@ void OnlineServices::fetchBoard(const std::string& board, std::function<void(con
         return;
     }
     askBoard({board, std::move(done)});
+    start();
 }
 
 void OnlineServices::askBoard(BoardAsk ask) {
@@ -428,10 +443,10 @@ bool OnlineServices::flush(double seconds) {
     if (!enabled() || !transport_) return queue_.empty();
     noticeReplay();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    nextTry_ = clock_;   // at quit there is no time for the usual pause
+    nextTry_ = 0;   // at quit there is no time for the usual pause
     while (std::chrono::steady_clock::now() < end) {
         transport_->poll();
-        if (!busy_ && (queue_.empty() || clock_ < nextTry_)) break;   // done, or the server is not there
+        if (!busy_ && (queue_.empty() || now() < nextTry_)) break;   // done, or the server is not there
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

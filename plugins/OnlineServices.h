@@ -5,8 +5,9 @@
 // or while the server is down, or in a game that is quit, is sent again later, with a growing pause
 // between tries; the server counts the same replay once, so sending again is always safe.
 //
-// Everything here runs on the game's thread, driven by update() each frame; only the transport
-// (libcurl on a worker thread, or the browser's fetch) waits for the network.
+// Everything here runs on the game's thread, driven by update() in the frames while the client has
+// work (the game draws nothing while still, so the client asks for frames only then); only the
+// transport (libcurl on a worker thread, or the browser's fetch) waits for the network.
 #pragma once
 
 #include <functional>
@@ -54,8 +55,8 @@ public:
     // The game writes each cleared play to replays/last.json in the data folder; a new one found
     // there is queued (checked every second and at each leaderboard submission).
     void noticeReplay();
-    void update(float dt);                 // the game calls this every frame (start() schedules it)
-    void start();                          // schedules update() on the director's scheduler
+    void update(float dt);                 // runs each frame while there is work (start() schedules it)
+    void start();                          // schedules update() while there is work
     bool flush(double seconds);            // desktop, at quit: tries to empty the queue for at most this long
     size_t queued() const { return queue_.size(); }
     bool registered() const { return !token_.empty(); }
@@ -84,20 +85,20 @@ private:
     void sendFirst();
     void askBoard(BoardAsk ask);
     void failed(const HttpAnswer& a, const std::string& what);
+    bool hasWork() const;
+    static double now();   // seconds, steady
 
     std::string server_, dataDir_, name_, wantedName_;
     std::string id_, token_;
     std::vector<Pending> queue_;
     std::unique_ptr<HttpTransport> transport_;
     bool busy_ = false;          // a registration or a play is waiting for its answer
-    double clock_ = 0;           // seconds of updates
     double nextTry_ = 0;
     double backoff_ = 0;
     unsigned seq_ = 0;
     std::string lastError_;
     std::string lastReplay_;      // digest of the last replay file queued
     long long replayStamp_ = -1;  // modification time and size of the file when last looked at
-    double nextLook_ = 0;
 };
 
 }  // namespace plugins
