@@ -164,8 +164,7 @@ void ScriptRunner::run(const Command& c) {
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
     } else if (v == "shot") {
-        eng::Renderer* renderer = director->getRenderer();
-        if (!renderer || !renderer->saveScreenshot(c.arg))
+        if (!director->saveScreenshot(c.arg))
             eng::log("%s:%d: no screenshot: this backend has no framebuffer", name_.c_str(), c.line);
     } else if (v == "dump" || v == "node") {
         const std::string line = v == "dump" ? probe::dumpState() : probe::describeNode(c.arg);
@@ -541,6 +540,11 @@ std::string dumpState() {
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", plugins::jsonQuote(layer ? layer->focusedName() : std::string()));
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
+    field("drawn", std::to_string(eng::Director::getInstance()->getDrawnFrames()));
+    std::string decodes = "{";
+    for (const auto& [name, count] : eng::Texture2D::decodeCounts())
+        decodes += (decodes.size() > 1 ? "," : "") + plugins::jsonQuote(name) + ":" + std::to_string(count);
+    field("decodes", decodes + "}");
     return o + "}";
 }
 
