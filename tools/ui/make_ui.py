@@ -197,6 +197,9 @@ ICONS = {
     "btn_left": ("left", "wood", 88), "btn_right": ("right", "wood", 88),
 }
 
+ICONS.update({"btn_stats": ("stats", "jade", 96), "btn_daily": ("daily", "jade", 96),
+              "btn_same": ("same", "wood", 96)})
+
 PILL = (200, 88)
 
 
@@ -403,6 +406,8 @@ def build_layouts():
         icon("btnRate", "btn_rate", (166, 200)),
         icon("btnHelp", "btn_help", (858, 200)),
         icon("btnOpt", "btn_opt", (960, 200)),
+        icon("btnDaily", "btn_daily", (268, 200)),
+        icon("btnStats", "btn_stats", (756, 200)),
     ])
 
     # One round card. The game adds the flower at (119, 153) and the round number at (163, 231)
@@ -609,6 +614,29 @@ def build_layouts():
                           vAlign="center", anchor=[0, 0.5], size=[212, 64], wrap=True))
     help_kids.append(icon("btnBack", "btn_back", (896, 566), z=5))
     L["csb/popupHelp.csb"] = layout(help_kids)
+
+    # Statistics: the game fills the table under ndTable (rows of figures, a column a round) and
+    # the daily line.
+    L["csb/popupStats.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Statistics", 36, INK_RGB),
+        node("Node", "ndTable", (0, 0)),
+        text("txtDaily", (512, 194), "Daily challenges", 22, JADE_D_RGB),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
+    # The daily challenge: a month of days (the game fills ndGrid), the month's arrows, the run of
+    # days and the button that plays today's deal.
+    L["csb/popupDaily.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Daily challenge", 36, INK_RGB),
+        icon("btnPrev", "btn_left", (330, 512), scale=[0.7, 0.7]),
+        text("txtMonth", (512, 512), "December 2026", 28, WOOD_D_RGB),
+        icon("btnNext", "btn_right", (694, 512), scale=[0.7, 0.7]),
+        node("Node", "ndGrid", (0, 0)),
+        text("txtStreak", (260, 226), "Days in a row: 0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
+        caption_button("btnDailyPlay", "jade", (764, 226), "Play"),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
     return L
 
 
