@@ -30,6 +30,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 RES = os.path.join(ROOT, "res")
 CONTRACT = os.path.join(ROOT, "tools", "ui", "contract.json")
 
+# How many themes (backgrounds) and tile sets the game offers: named once in the contract, which the
+# game's own count (GameData::kThemes, kTileSets) is tested against.
+with open(CONTRACT, encoding="utf-8") as _f:
+    _COUNTS = json.load(_f)["counts"]
+THEMES = _COUNTS["themes"]
+TILE_SETS = _COUNTS["tileSets"]
+
 ATLAS = "img/ui.plist"
 ATLAS_PNG = "ui.png"
 ATLAS_W = 2048
@@ -226,9 +233,9 @@ def atlas_frames():
         f["img/num26_%d.png" % n] = draw.digit(str(n), 34, (255, 255, 255, 255), shadow=(10, 40, 30, 150), cap=30)
     for n in range(10):
         f["img/num30_%d.png" % n] = draw.digit(str(n), 33, (62, 44, 32, 255), width=22, cap=29)
-    for t in range(4):
+    for t in range(THEMES):
         f["img/theme%d.png" % t] = theme_thumb(t)
-    for s in range(3):
+    for s in range(TILE_SETS):
         f["img/tile%d.png" % s] = tile_picture(s, 31, 96)
     for i in range(4):
         f["img/help_flower%d.png" % i] = tile_picture(0, 35 + i, 70)
@@ -585,11 +592,11 @@ def build_layouts():
     ]})
 
     L["csb/ndTheme.csb"] = layout([sprite("img/theme0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 3, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/theme%d.png" % k} for k in range(4)]}]})
+        "duration": THEMES - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/theme%d.png" % k} for k in range(THEMES)]}]})
     L["csb/ndTile.csb"] = layout([sprite("img/tile0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 2, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/tile%d.png" % k} for k in range(3)]}]})
+        "duration": TILE_SETS - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/tile%d.png" % k} for k in range(TILE_SETS)]}]})
 
     help_kids = [dim(), picture("img/panel_help.png", (512, 384), "panel"),
                  text("txtTitle", (512, 568), "How to play", 36, INK_RGB)]
