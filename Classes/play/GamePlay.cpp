@@ -80,6 +80,11 @@ bool LevelMap::read(const uint8_t* bytes, size_t size, LevelMap& out, std::strin
             }
         }
     }
+    if (out.tiles.empty()) {
+        reason = "no tiles";
+        out = LevelMap();
+        return false;
+    }
     if (out.tiles.size() % 2 != 0) {
         reason = "odd tile count " + std::to_string(out.tiles.size());
         out = LevelMap();
@@ -167,9 +172,10 @@ void GamePlay::loadMap(const char* name) {
     if (data.isNull() || data.getSize() == 0) {
         eng::log("LoadMap Open file error.");
         eng::log("%s: %s", name, data.isNull() ? "missing or unreadable" : "empty");
+        mapFailed_ = true;
         return;
     }
-    buildBoard(data.getBytes(), data.getSize(), name);
+    mapFailed_ = !buildBoard(data.getBytes(), data.getSize(), name);
 }
 
 bool GamePlay::buildBoard(const uint8_t* bytes, size_t size, const std::string& name) {

@@ -41,6 +41,8 @@ public:
 
 private:
     void addBackground();
+    void showLoadFailure();
+    eng::Node* control(const char* name) const;   // a button of the layout or of the failure note               // the stage's map was refused: say so, and the way back
     void penalty();
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;

@@ -1,5 +1,6 @@
 #include "PopupResult.h"
 
+#include "Daily.h"
 #include "GameData.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
@@ -23,6 +24,8 @@ bool PopupResult::init() {
 }
 
 void PopupResult::recordClear() {
+    // a daily challenge keeps its own result (the statistics hold it) and leaves the stage's alone
+    if (!daily::activeDate().empty()) return;
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
     if (r < 0 || r > 5 || s < 0 || s > 71) return;
@@ -60,7 +63,10 @@ void PopupResult::onEnter() {
     }
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
-    NuvPlayService::getInstance()->submitLeaderBoard(r);
+    if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    // after a daily challenge there is no next stage: the menu leads back to the rounds
+    if (!daily::activeDate().empty())
+        if (eng::Node* next = find("btnNext")) next->setVisible(false);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }
@@ -106,17 +112,20 @@ void PopupResult::touchUp(const eng::Vec2& point) {
     NuvSound* sound = NuvSound::getInstance();
     NuvAdmob* ads = NuvAdmob::getInstance();
     const std::string label = strFormat("cnt%d_%d", data->totalPlayCount, data->runPlayCount);
+    const bool isDaily = !daily::activeDate().empty();
+    eng::Node* next = find("btnNext");
     if (bContainPoint(find("btnMenu"), point)) {
         googleAnalyticsEvent("game", "result", label, 1);
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->runPlayCount = 0;
-        moveScene(4);
+        if (isDaily) daily::setActiveDate("");
+        moveScene(isDaily ? 3 : 4);
     } else if (bContainPoint(find("btnReplay"), point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         moveScene(5);
-    } else if (bContainPoint(find("btnNext"), point)) {
+    } else if (next && next->isVisible() && bContainPoint(next, point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->stageIndex += 1;

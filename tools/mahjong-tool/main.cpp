@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Board.h"
+#include "Clearable.h"
 #include "DealFile.h"
 #include "LevelMap.h"
 #include "Replay.h"
@@ -31,6 +32,7 @@ const char* kHelp =
     "\n"
     "  check MAP...                  validate level maps: one line per file,\n"
     "                                \"FILE: ok (N tiles, L layers)\" or \"FILE: REASON\"; exit 1 when any is bad\n"
+    "                                (a folder, a file over 1 MiB, no tiles, or tiles that no deal can clear)\n"
     "  deal MAP --seed N             the board a play deals after srand48(N), as one JSON object:\n"
     "                                {\"width\":W,\"height\":H,\"layers\":L,\"cards\":[{\"x\",\"y\",\"z\",\"type\",\"idx\"},...]}\n"
     "                                with the cards in the board's list order\n"
@@ -183,7 +185,12 @@ int cmdCheck(const Options& o) {
         std::vector<uint8_t> bytes;
         LevelMap map;
         std::string reason;
-        if (loadMap(path, bytes, map, reason)) {
+        bool ok = loadMap(path, bytes, map, reason);
+        if (ok && board::someDealClears(map) == board::Clearable::No) {
+            ok = false;
+            reason = "no deal can clear it (every order of taking pairs comes to a single free tile)";
+        }
+        if (ok) {
             std::printf("%s: ok (%zu tiles, %d layers)\n", path.c_str(), map.tiles.size(), map.layers);
         } else {
             std::printf("%s: %s\n", path.c_str(), reason.c_str());
