@@ -300,7 +300,7 @@ void MainGame::gameClear() {
     const float percent = timeLeft / timeLimit * 100.0f;
     data->playScore = static_cast<int>(percent * 100.0f);
     data->playTimeText = getTime();
-    Stats::getInstance()->endPlay(true, data->playStars, timeElapsed);
+    Stats::getInstance()->endPlay(true, data->playStars, timeElapsed, data->playScore);
     createPopup(POPUP_RESULT);
 }
 

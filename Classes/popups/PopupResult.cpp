@@ -7,6 +7,7 @@
 #include "NuvPlayService.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Stats.h"
 
 namespace {
 // which star node the reveal shows, by stars earned (rows) and step (columns); -1 ends it
@@ -54,8 +55,17 @@ void PopupResult::onEnter() {
     playTimeline(find("ndTitle"), "csb/ndResultTxt.csb", stars, stars, false);
     setNodeText(find("txtScore"), strFormat("%d", data->playScore));
     setNodeText(find("txtTime"), data->playTimeText);
-    setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
-    setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    daily::Date day;
+    if (daily::parseDate(daily::activeDate(), day)) {
+        // a daily challenge's bests are the day's own
+        const Stats* stats = Stats::getInstance();
+        const int tenths = stats->dailyBestTenths(day), seconds = (tenths + 5) / 10;
+        setNodeText(find("txtBestScore"), strFormat("%d", stats->dailyBestScore(day)));
+        setNodeText(find("txtBestTime"), strFormat("%02d:%02d", seconds / 60, seconds % 60));
+    } else {
+        setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
+        setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    }
     runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::CallFunc::create([this] { playStar(); })));
     if (!data->reviewDone) {
         data->reviewCounter += 1;

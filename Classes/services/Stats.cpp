@@ -103,7 +103,7 @@ void Stats::beginPlay(int round, const std::string& dailyDate) {
     save();
 }
 
-void Stats::endPlay(bool cleared, int stars, float seconds) {
+void Stats::endPlay(bool cleared, int stars, float seconds, int score) {
     if (openRound_ < 0) return;
     Line* lines[2] = {&rounds_[openRound_], &all_};
     for (Line* l : lines) {
@@ -126,6 +126,11 @@ void Stats::endPlay(bool cleared, int stars, float seconds) {
         const int result = std::clamp(stars, 0, 3) + 1;
         if (before < 1 || before > 4) ++dailyDone_;
         if (store_ && result > before) store_->setIntegerForKey(key.c_str(), result);
+        const int tenths = std::isfinite(seconds) ? static_cast<int>(std::clamp(seconds, 0.0f, 1.0e6f) * 10 + 0.5f) : 0;
+        if (store_ && std::clamp(score, 0, 10000) > dailyBestScore(d))
+            store_->setIntegerForKey(("HS" + openDaily_).c_str(), std::clamp(score, 0, 10000));
+        if (store_ && tenths > 0 && (dailyBestTenths(d) == 0 || tenths < dailyBestTenths(d)))
+            store_->setIntegerForKey(("HT" + openDaily_).c_str(), tenths);
         // the run of days done that this day joins, both ways (a day made up later can join two)
         int run = dailyStreak(d);
         for (long day = daily::daysFromCivil(d) + 1; run < 100000 && dailyResult(daily::civilFromDays(day)); ++day) ++run;
@@ -160,6 +165,16 @@ int Stats::dailyResult(const daily::Date& d) const {
     if (!store_) return 0;
     const int v = store_->getIntegerForKey(("H" + daily::formatDate(d)).c_str());
     return v >= 1 && v <= 4 ? v : 0;
+}
+
+int Stats::dailyBestScore(const daily::Date& d) const {
+    const int v = store_ ? store_->getIntegerForKey(("HS" + daily::formatDate(d)).c_str()) : 0;
+    return v > 0 && v <= 10000 ? v : 0;
+}
+
+int Stats::dailyBestTenths(const daily::Date& d) const {
+    const int v = store_ ? store_->getIntegerForKey(("HT" + daily::formatDate(d)).c_str()) : 0;
+    return v > 0 && v <= 10000000 ? v : 0;
 }
 
 int Stats::dailyStreak(const daily::Date& today) const {

@@ -37,7 +37,8 @@ public:
     void save();                          // writes them back (the store is flushed with the rest)
 
     void beginPlay(int round, const std::string& dailyDate = "");
-    void endPlay(bool cleared, int stars, float seconds);   // once per play; nothing without a play open
+    // once per play; nothing without a play open. The score is kept as a daily challenge's best.
+    void endPlay(bool cleared, int stars, float seconds, int score = 0);
     void countHint() { count(&Line::hints); }
     void countShuffle() { count(&Line::shuffles); }
     void countUndo() { count(&Line::undos); }
@@ -48,6 +49,8 @@ public:
 
     // Daily challenges: stars + 1 for a day done (1..4), 0 for a day not done.
     int dailyResult(const daily::Date& d) const;
+    int dailyBestScore(const daily::Date& d) const;    // 0 for a day not done
+    int dailyBestTenths(const daily::Date& d) const;   // 0 for a day not done
     int dailyDone() const { return dailyDone_; }
     int dailyStreak(const daily::Date& today) const;   // days done in a row, ending today or yesterday
     int dailyBestStreak() const { return dailyBestStreak_; }
