@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "GameData.h"
+#include "Probe.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
 #include "plugins/Ads.h"
