@@ -1,11 +1,13 @@
 #include "MainGame.h"
 
+#include "Daily.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Stats.h"
 
 using eng::Vec2;
 
@@ -98,6 +100,7 @@ void MainGame::onEnter() {
         if (board->mapFailed()) showLoadFailure();
     }
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
+    Stats::getInstance()->beginPlay(data->roundIndex, daily::activeDate());
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
     NuvAdmob::getInstance()->hideAdmob("home");
 }
@@ -146,6 +149,8 @@ void MainGame::showLoadFailure() {
 }
 
 void MainGame::onExit() {
+    // a play that leaves before its clear ends unfinished (after a clear this does nothing)
+    Stats::getInstance()->endPlay(false, 0, 0);
     NuvLayer::onExit();
     board = nullptr;
     timeBar = nullptr;
@@ -203,12 +208,15 @@ void MainGame::pressButton(const char* name) {
     const bool boardOver = !board || board->isCleared();
     if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo")) return;
     if (n == "btnShake") {
+        Stats::getInstance()->countShuffle();
         penalty();
         if (board) board->reShakeCard();
     } else if (n == "btnHint") {
+        Stats::getInstance()->countHint();
         penalty();
         if (board) board->hintCard();
     } else if (n == "btnUndo") {
+        Stats::getInstance()->countUndo();
         if (board) board->undoCard();
     } else if (n == "btnChoice") {
         if (board) {
@@ -292,6 +300,7 @@ void MainGame::gameClear() {
     const float percent = timeLeft / timeLimit * 100.0f;
     data->playScore = static_cast<int>(percent * 100.0f);
     data->playTimeText = getTime();
+    Stats::getInstance()->endPlay(true, data->playStars, timeElapsed, data->playScore);
     createPopup(POPUP_RESULT);
 }
 
