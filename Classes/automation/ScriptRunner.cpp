@@ -10,7 +10,9 @@
 #include <functional>
 #include <sstream>
 
+#include "Board.h"
 #include "Card.h"
+#include "Replay.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "MainGame.h"
@@ -33,9 +35,10 @@ namespace {
 bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
     using K = EventKeyboard::KeyCode;
     static const struct { const char* name; K code; } keys[] = {
-        {"h", K::KEY_H}, {"s", K::KEY_S}, {"z", K::KEY_Z}, {"p", K::KEY_P}, {"space", K::KEY_SPACE},
+        {"h", K::KEY_H}, {"s", K::KEY_S}, {"z", K::KEY_Z}, {"y", K::KEY_Y}, {"p", K::KEY_P}, {"space", K::KEY_SPACE},
         {"enter", K::KEY_ENTER}, {"left", K::KEY_LEFT_ARROW}, {"right", K::KEY_RIGHT_ARROW},
         {"up", K::KEY_UP_ARROW}, {"down", K::KEY_DOWN_ARROW}, {"back", K::KEY_BACK}, {"escape", K::KEY_ESCAPE}, {"backspace", K::KEY_BACKSPACE},
+        {"ctrl", K::KEY_CTRL}, {"shift", K::KEY_SHIFT},
     };
     for (const auto& k : keys)
         if (name == k.name) {
@@ -46,6 +49,22 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
 }
 
 EventDispatcher* dispatcher() { return eng::Director::getInstance()->getEventDispatcher(); }
+
+// "ctrl+shift+z": the keys held (in order) and the key pressed and released among them.
+bool keysFromName(const std::string& name, std::vector<EventKeyboard::KeyCode>& out) {
+    out.clear();
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t plus = name.find('+', start);
+        const std::string part = name.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        EventKeyboard::KeyCode code;
+        if (!keyFromName(part, code)) return false;
+        out.push_back(code);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    return !out.empty();
+}
 
 void sendTouch(EventDispatcher::TouchPhase phase, const Vec2& p, int id = 0) {
     dispatcher()->queueTouches(phase, {{id, p}});
@@ -102,8 +121,8 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
             }
         } else if (c.verb == "tapnode" || c.verb == "node" || c.verb == "shot" || c.verb == "key") {
             if (!(words >> c.arg)) { bad("a name is missing"); continue; }
-            EventKeyboard::KeyCode code;
-            if (c.verb == "key" && !keyFromName(c.arg, code)) { bad("unknown key name"); continue; }
+            std::vector<EventKeyboard::KeyCode> codes;
+            if (c.verb == "key" && !keysFromName(c.arg, codes)) { bad("unknown key name"); continue; }
         } else if (c.verb != "back" && c.verb != "pair" && c.verb != "dump" && c.verb != "quit" &&
                    c.verb != "kill" && c.verb != "background" && c.verb != "foreground") {
             bad("unknown command");
@@ -155,11 +174,11 @@ void ScriptRunner::run(const Command& c) {
         if (!node) eng::log("%s:%d: no node \"%s\" in the running scene", name_.c_str(), c.line, c.arg.c_str());
         else tapAt(probe::centreOf(node));
     } else if (v == "back" || v == "key") {
-        EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_BACK;
-        if (v == "key") keyFromName(c.arg, code);
-        steps_.push_back([code] {
-            dispatcher()->queueKey(code, true);
-            dispatcher()->queueKey(code, false);
+        std::vector<EventKeyboard::KeyCode> codes{EventKeyboard::KeyCode::KEY_BACK};
+        if (v == "key") keysFromName(c.arg, codes);
+        steps_.push_back([codes] {
+            for (auto code : codes) dispatcher()->queueKey(code, true);
+            for (size_t i = codes.size(); i-- > 0;) dispatcher()->queueKey(codes[i], false);
         });
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
@@ -281,7 +300,7 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
             const Vec2 world = card->convertToWorldSpace(Vec2{size.width * fx, size.height * fy});
             const Vec2 local{world.x, world.y - offset};
             bool onButton = false;
-            for (const char* name : {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause"})
+            for (const char* name : {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause"})
                 onButton = onButton || game->bContainPoint(childNamed(game->rootNode, name), local);
             if (onButton) continue;
             Card* top = nullptr;
@@ -306,21 +325,22 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
 class ClearingPlan {
 public:
     // The next pair to take, or false when the search found no way (then any free pair will do).
-    bool next(const eng::Vector<Card>& cards, Card*& a, Card*& b);
+    bool next(const board::Board& model, const eng::Vector<Card>& cards, Card*& a, Card*& b);
 
 private:
     static constexpr size_t kMaxTiles = 512;
     static constexpr int kKinds = 64;   // kinds are 0 to 42 (flowers and seasons one kind each)
     using Mask = std::bitset<kMaxTiles>;
     struct Tile {
-        int type = -1, worth = 0;
-        std::vector<int> left, right, top;
+        int type = -1, worth = 0, number = -1;   // number: the model's
     };
-    bool build(const eng::Vector<Card>& cards);
+    bool build(const board::Board& model, const eng::Vector<Card>& cards);
     bool isFree(int i, const Mask& gone) const;
     bool search(Mask& gone, int left);
     std::vector<Tile> tiles_;
     std::vector<Card*> order_;
+    const board::Board* model_ = nullptr;
+    std::vector<char> present_;   // by the model's number: on the board in the search
     std::unordered_set<Mask> deadEnds_;
     std::vector<std::pair<int, int>> path_, best_;
     long budget_ = 0;
@@ -330,15 +350,7 @@ private:
     size_t failedAt_ = 0;   // tiles on the board when the last search gave up, 0 after a success
 };
 
-bool ClearingPlan::isFree(int i, const Mask& gone) const {
-    const Tile& t = tiles_[i];
-    for (int j : t.top)
-        if (!gone[j]) return false;
-    bool leftFree = true, rightFree = true;
-    for (int j : t.left) leftFree = leftFree && gone[j];
-    for (int j : t.right) rightFree = rightFree && gone[j];
-    return leftFree || rightFree;
-}
+bool ClearingPlan::isFree(int i, const Mask&) const { return model_->freeAmong(tiles_[i].number, present_); }
 
 bool ClearingPlan::search(Mask& gone, int left) {
     if (left == 0) return true;
@@ -358,10 +370,12 @@ bool ClearingPlan::search(Mask& gone, int left) {
         for (size_t y = x + 1; y < free.size(); ++y) {
             if (tiles_[free[y]].type != kind) continue;
             gone[free[x]] = gone[free[y]] = true;
+            present_[tiles_[free[x]].number] = present_[tiles_[free[y]].number] = 0;
             path_.push_back({free[x], free[y]});
             if (search(gone, left - 2)) return true;
             path_.pop_back();
             gone[free[x]] = gone[free[y]] = false;
+            present_[tiles_[free[x]].number] = present_[tiles_[free[y]].number] = 1;
             deadEnds_.insert(gone);
             return false;
         }
@@ -374,38 +388,40 @@ bool ClearingPlan::search(Mask& gone, int left) {
     std::stable_sort(moves.begin(), moves.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
     for (const auto& m : moves) {
         gone[m.second.first] = gone[m.second.second] = true;
+        present_[tiles_[m.second.first].number] = present_[tiles_[m.second.second].number] = 0;
         path_.push_back(m.second);
         if (search(gone, left - 2)) return true;
         path_.pop_back();
         gone[m.second.first] = gone[m.second.second] = false;
+        present_[tiles_[m.second.first].number] = present_[tiles_[m.second.second].number] = 1;
         if (budget_ < 0) return false;
     }
     deadEnds_.insert(gone);
     return false;
 }
 
-bool ClearingPlan::build(const eng::Vector<Card>& cards) {
+bool ClearingPlan::build(const board::Board& model, const eng::Vector<Card>& cards) {
     plan_.clear();
     step_ = 0;
     planTiles_ = cards.size();
     if (cards.size() > kMaxTiles) return false;
+    model_ = &model;
     order_.assign(cards.begin(), cards.end());
-    std::unordered_map<const Card*, int> index;
-    for (size_t i = 0; i < order_.size(); ++i) index[order_[i]] = static_cast<int>(i);
     tiles_.assign(order_.size(), Tile{});
-    auto indices = [&index](const eng::Vector<Card>& list, std::vector<int>& out) {
-        for (const Card* c : list)
-            if (auto it = index.find(c); it != index.end()) out.push_back(it->second);
+    present_.assign(model.size(), 0);
+    for (const Card* c : order_) present_[static_cast<size_t>(c->tile)] = 1;
+    auto count = [&](const std::vector<int>& list) {
+        int n = 0;
+        for (int t : list) n += present_[static_cast<size_t>(t)];
+        return n;
     };
     for (size_t i = 0; i < order_.size(); ++i) {
         const Card* c = order_[i];
         Tile& t = tiles_[i];
         if (c->type < 0 || c->type >= kKinds) return false;
         t.type = c->type;
-        indices(c->leftCards, t.left);
-        indices(c->rightCards, t.right);
-        indices(c->topCards, t.top);
-        t.worth = 8 * c->z + static_cast<int>(t.left.size() + t.right.size()) + static_cast<int>(c->underCards.size());
+        t.number = c->tile;
+        t.worth = 8 * c->z + count(model.left(c->tile)) + count(model.right(c->tile)) + count(model.below(c->tile));
     }
     deadEnds_.clear();
     path_.clear();
@@ -417,7 +433,7 @@ bool ClearingPlan::build(const eng::Vector<Card>& cards) {
     return found;
 }
 
-bool ClearingPlan::next(const eng::Vector<Card>& cards, Card*& a, Card*& b) {
+bool ClearingPlan::next(const board::Board& model, const eng::Vector<Card>& cards, Card*& a, Card*& b) {
     // where the board stands on the plan: every pair taken since it was made is one step
     auto onPlan = [&] {
         if (cards.size() > planTiles_ || (planTiles_ - cards.size()) % 2) return false;
@@ -431,7 +447,7 @@ bool ClearingPlan::next(const eng::Vector<Card>& cards, Card*& a, Card*& b) {
         // a search that found no way is not repeated for the next few moves: it is the costly kind
         if (failedAt_ && cards.size() + 6 >= failedAt_ && cards.size() <= failedAt_) return false;
         failedAt_ = 0;
-        if (!build(cards)) {
+        if (!build(model, cards)) {
             failedAt_ = cards.size();
             return false;
         }
@@ -451,7 +467,7 @@ bool freePair(Vec2& first, Vec2& second) {
     static ClearingPlan plan;
     Card* a = nullptr;
     Card* b = nullptr;
-    if (plan.next(cards, a, b) && reachablePoint(game, a, first) && reachablePoint(game, b, second)) return true;
+    if (game->board->isBuilt() && plan.next(game->board->model().board(), cards, a, b) && reachablePoint(game, a, first) && reachablePoint(game, b, second)) return true;
     // no way to clear the board from here (or the planned tiles are out of reach): any free pair
     for (size_t i = 0; i < cards.size(); ++i) {
         a = cards.at(i);
@@ -483,6 +499,21 @@ std::string dumpState() {
     field("stage", std::to_string(data->stageIndex));
     field("step", std::to_string(board ? board->getStep() : -1));
     field("cards", std::to_string(board ? static_cast<long>(board->cards.size()) : -1L));
+    const bool built = board && board->isBuilt();
+    field("deal", std::to_string(game ? game->playSetup.deal : -1L));
+    field("undoable", std::to_string(built ? board->model().board().undoable() : 0));
+    field("redoable", std::to_string(built ? board->model().board().redoable() : 0));
+    // the tiles on the board as the player sees them, in play order: [tile, x, y, z, kind, picture]
+    std::string tiles = "[";
+    if (board) {
+        for (const Card* c : board->cards) {
+            if (tiles.size() > 1) tiles += ',';
+            tiles += "[" + std::to_string(c->tile) + "," + std::to_string(c->x) + "," + std::to_string(c->y) + "," +
+                     std::to_string(c->z) + "," + std::to_string(c->type) + "," + std::to_string(c->idx) + "]";
+        }
+    }
+    field("board", tiles + "]");
+    field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));

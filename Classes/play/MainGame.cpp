@@ -1,18 +1,41 @@
 #include "MainGame.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "GameData.h"
 #include "GamePlay.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvSound.h"
+#include "Replay.h"
 #include "SceneCreate.h"
+#include "engine/io/UserDefault.h"
 
 using eng::Vec2;
 
 namespace {
-constexpr float kPenalty = 8.0f;
-constexpr float kBonus = 2.0f;
-const char* const kButtons[] = {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause"};
+const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause"};
+
+// The replay of the last cleared play: replays/last.json beside the settings file, written the
+// same atomic way; where the store is not a file (the browser), a key of the store itself.
+void saveReplay(const std::string& json) {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    if (auto* file = dynamic_cast<eng::FileStorage*>(store->getStorage())) {
+        const std::filesystem::path dir = std::filesystem::path(file->path()).parent_path() / "replays";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            eng::log("%s: the replay folder cannot be made (%s)", dir.string().c_str(), ec.message().c_str());
+            return;
+        }
+        eng::FileStorage out((dir / "last.json").string());
+        out.save(std::vector<uint8_t>(json.begin(), json.end()));
+        return;
+    }
+    store->setStringForKey("replayLast", json);
+    store->flush();
+}
 }  // namespace
 
 MainGame* MainGame::create() { return createNode<MainGame>(); }
@@ -31,6 +54,12 @@ bool MainGame::init() {
         rootNode->setAnchorPoint(Vec2{0.5f, 0.5f});
         addChild(rootNode, 10);
     }
+    // The play this scene runs: the stage chosen, a deal number drawn once from the store's seeded
+    // stream (the store seeds it when it is made), and the tile set.
+    playSetup.round = data->roundIndex;
+    playSetup.stage = data->stageIndex;
+    playSetup.deal = lrand48();
+    playSetup.tileSet = data->tileIndex;
     playState = 1;
     timeLimit = 120.0f;
     timeLeft = timeLimit;
@@ -54,7 +83,7 @@ void MainGame::onEnter() {
     GameData* data = GameData::getInstance();
     NuvAdmob::getInstance()->cachePopupAdmob("gameover");
     timeBar = dynamic_cast<eng::ui::LoadingBar*>(childNamed(findInRoot("timeback"), "loadingBar"));
-    board = GamePlay::createLayer();
+    board = GamePlay::createLayer(playSetup);
     if (board) {
         board->setPosition(0, 0);
         board->setAnchorPoint(Vec2{0, 0});
@@ -63,6 +92,16 @@ void MainGame::onEnter() {
     }
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
+    // Ctrl and Shift are keys of their own: held while another key is released they make a
+    // combination (Ctrl+Y, Ctrl+Shift+Z).
+    auto* modifiers = eng::EventListenerKeyboard::create();
+    auto hold = [this](eng::EventKeyboard::KeyCode code, bool down) {
+        if (code == eng::EventKeyboard::KeyCode::KEY_CTRL) ctrlHeld = down;
+        if (code == eng::EventKeyboard::KeyCode::KEY_SHIFT) shiftHeld = down;
+    };
+    modifiers->onKeyPressed = [hold](eng::EventKeyboard::KeyCode code, eng::Event*) { hold(code, true); };
+    modifiers->onKeyReleased = [hold](eng::EventKeyboard::KeyCode code, eng::Event*) { hold(code, false); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(modifiers, this);
     NuvAdmob::getInstance()->hideAdmob("home");
 }
 
@@ -101,8 +140,8 @@ void MainGame::touchMove(const Vec2& point) {
 void MainGame::touchUp(const Vec2& point) {
     for (const char* name : kButtons)
         if (eng::Node* b = findInRoot(name)) b->setScale(1.0f);
-    // release order: shuffle, hint, undo, highlight, pause
-    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnChoice", "btnPause"}) {
+    // release order: shuffle, hint, undo, redo, highlight, pause
+    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause"}) {
         if (bContainPoint(findInRoot(name), point)) {
             pressButton(name);
             return;
@@ -111,25 +150,21 @@ void MainGame::touchUp(const Vec2& point) {
     if (board) board->touchUp(point);
 }
 
-void MainGame::penalty() {
-    timeLeft -= kPenalty;
-    if (timeLeft < 0) timeLeft = 0;
-}
-
 void MainGame::pressButton(const char* name) {
     const std::string n = name;
     NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
     // a cleared board waits for its result: shuffle, hint and undo neither act nor cost time
+    // (the model refuses them too; the penalties of hint and shuffle are the model's)
     const bool boardOver = !board || board->isCleared();
-    if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo")) return;
+    if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo" || n == "btnRedo")) return;
     if (n == "btnShake") {
-        penalty();
-        if (board) board->reShakeCard();
+        board->reShakeCard();
     } else if (n == "btnHint") {
-        penalty();
-        if (board) board->hintCard();
+        board->hintCard();
     } else if (n == "btnUndo") {
-        if (board) board->undoCard();
+        board->undoCard();
+    } else if (n == "btnRedo") {
+        board->redoCard();
     } else if (n == "btnChoice") {
         if (board) {
             board->setChoice();
@@ -138,6 +173,7 @@ void MainGame::pressButton(const char* name) {
     } else if (n == "btnPause") {
         createPopup(POPUP_PAUSE);
     }
+    syncClock();
 }
 
 void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
@@ -150,7 +186,8 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
     switch (code) {
     case K::KEY_H: pressButton("btnHint"); break;
     case K::KEY_S: pressButton("btnShake"); break;
-    case K::KEY_Z: pressButton("btnUndo"); break;
+    case K::KEY_Z: pressButton(ctrlHeld && shiftHeld ? "btnRedo" : "btnUndo"); break;
+    case K::KEY_Y: pressButton("btnRedo"); break;
     case K::KEY_P:
     case K::KEY_SPACE: pressButton("btnPause"); break;
     default: NuvLayer::keyCommand(code); break;
@@ -171,10 +208,8 @@ eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"
 void MainGame::playTime(float seconds) {
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
-    timeLeft -= seconds;
-    timeElapsed += seconds;
-    if (timeLeft < 0) timeLeft = 0;
-    if (timeLeft > timeLimit) timeLeft = timeLimit;
+    board->model().advance(seconds);
+    syncClock();
     const float percent = timeLeft / timeLimit * 100.0f;
     if (timeBar) timeBar->setPercent(percent);
     setNodeText(findInRoot("txtTime"), getTime());
@@ -193,10 +228,14 @@ void MainGame::playTime(float seconds) {
     else if (stars == 2 && percent > 60) fade(2, true), stars = 3;
 }
 
-void MainGame::timeUp_delegate() {
-    timeLeft += kBonus;
-    if (timeLeft > timeLimit) timeLeft = timeLimit;
+void MainGame::syncClock() {
+    if (!board || !board->isBuilt()) return;
+    timeLeft = static_cast<float>(board->model().timeLeft());
+    timeElapsed = static_cast<float>(board->model().elapsed());
 }
+
+// The bonus of a pair is the model's, counted at the match (and taken back by its undo).
+void MainGame::timeUp_delegate() {}
 
 void MainGame::gameClear_delegate() {
     if (playState != 1) return;
@@ -206,9 +245,13 @@ void MainGame::gameClear_delegate() {
 
 void MainGame::gameClear() {
     GameData* data = GameData::getInstance();
-    const float percent = timeLeft / timeLimit * 100.0f;
-    data->playScore = static_cast<int>(percent * 100.0f);
+    // the score and the time the model took half a second after the last pair, which the replay
+    // holds too, so that the popup and a check of the replay agree
+    const board::Play& play = board->model();
+    data->playScore = play.score();
+    timeElapsed = static_cast<float>(play.clearTime());
     data->playTimeText = getTime();
+    saveReplay(board::toJson(board::recordOf(play)));
     createPopup(POPUP_RESULT);
 }
 
