@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     if (headless || scripted) {
         script.setQuitAtEnd(headless);
         config.onFrame = [&script] { script.onFrame(); };
+        config.busy = [&script] { return !script.finished(); };   // its waits count frames
     }
 
 #if defined(__EMSCRIPTEN__)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/io/AtomicFile.h"
 #include "plugins/Overlay.h"
 
 namespace plugins {
@@ -68,18 +69,11 @@ void GameServices::load() {
 
 void GameServices::save() const {
     if (dir_.empty()) return;
-    const std::string path = dir_ + "/" + kFileName;
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (const auto& [name, score] : best_) out << name << ' ' << score << '\n';
-        out.flush();
-        if (!out) {
-            eng::log("%s: cannot be written; the scores stay in memory", tmp.c_str());
-            return;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) eng::log("%s: cannot be replaced", path.c_str());
+    std::string text;
+    for (const auto& [name, score] : best_) text += name + ' ' + std::to_string(score) + '\n';
+    // the same whole-file replacement as the settings store; on failure the scores stay in memory and
+    // the next submission tries again
+    eng::saveFileAtomically(dir_ + "/" + kFileName, text, "leaderboards");
 }
 
 void GameServices::submitScore(const std::string& leaderboard, long long score) {

@@ -183,8 +183,7 @@ void ScriptRunner::run(const Command& c) {
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
     } else if (v == "shot") {
-        eng::Renderer* renderer = director->getRenderer();
-        if (!renderer || !renderer->saveScreenshot(c.arg))
+        if (!director->saveScreenshot(c.arg))
             eng::log("%s:%d: no screenshot: this backend has no framebuffer", name_.c_str(), c.line);
     } else if (v == "dump" || v == "node") {
         const std::string line = v == "dump" ? probe::dumpState() : probe::describeNode(c.arg);
@@ -281,6 +280,7 @@ std::string describeNode(const std::string& path) {
     out += ",\"scale\":" + num(node->getScale()) + ",\"opacity\":" + std::to_string(node->getOpacity());
     out += ",\"visible\":" + boolText(node->isVisible());
     if (auto* text = dynamic_cast<eng::ui::Text*>(node)) out += ",\"text\":" + plugins::jsonQuote(text->getString());
+    if (auto* button = dynamic_cast<eng::ui::Button*>(node)) out += ",\"title\":" + plugins::jsonQuote(button->getTitleText());
     if (auto* box = dynamic_cast<eng::ui::CheckBox*>(node)) out += ",\"selected\":" + boolText(box->isSelected());
     if (auto* bar = dynamic_cast<eng::ui::LoadingBar*>(node)) out += ",\"percent\":" + num(bar->getPercent());
     return out + "}";
@@ -571,6 +571,11 @@ std::string dumpState() {
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", plugins::jsonQuote(layer ? layer->focusedName() : std::string()));
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
+    field("drawn", std::to_string(eng::Director::getInstance()->getDrawnFrames()));
+    std::string decodes = "{";
+    for (const auto& [name, count] : eng::Texture2D::decodeCounts())
+        decodes += (decodes.size() > 1 ? "," : "") + plugins::jsonQuote(name) + ":" + std::to_string(count);
+    field("decodes", decodes + "}");
     return o + "}";
 }
 

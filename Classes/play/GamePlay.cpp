@@ -90,9 +90,10 @@ void GamePlay::loadMap(const char* name) {
     if (data.isNull() || data.getSize() == 0) {
         eng::log("LoadMap Open file error.");
         eng::log("%s: %s", name, data.isNull() ? "missing or unreadable" : "empty");
+        mapFailed_ = true;
         return;
     }
-    buildBoard(data.getBytes(), data.getSize(), name);
+    mapFailed_ = !buildBoard(data.getBytes(), data.getSize(), name);
 }
 
 bool GamePlay::buildBoard(const uint8_t* bytes, size_t size, const std::string& name) {

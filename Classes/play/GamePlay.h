@@ -41,6 +41,8 @@ public:
     void readTile();                                   // registers the tile atlas of tileSet
     void createBoardNode();                            // the empty node that holds the tiles
     void loadMap(const char* name);                    // reads the map file and builds the board
+    // The stage's map was missing, unreadable or refused: the board has no tiles and cannot be played.
+    bool mapFailed() const { return mapFailed_; }
     // Builds the board from map bytes already read; name is for the log line. False (and one log
     // line) when the map was refused; the board then stays empty.
     bool buildBoard(const uint8_t* bytes, size_t size, const std::string& name);
@@ -106,6 +108,7 @@ protected:
     GamePlay() = default;
 
 private:
+    bool mapFailed_ = false;
     void selectEffectAt(int which, const eng::Vec2& p);
     void stopSelectEffects();
     void syncLists();             // cards and outCards from the model

@@ -15,7 +15,7 @@
 using eng::Vec2;
 
 namespace {
-const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause"};
+const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause", "btnStages"};
 
 // The replay of the last cleared play: replays/last.json beside the settings file, written the
 // same atomic way; where the store is not a file (the browser), a key of the store itself.
@@ -35,6 +35,42 @@ void saveReplay(const std::string& json) {
     }
     store->setStringForKey("replayLast", json);
     store->flush();
+}
+
+
+// What a stage whose map cannot be played shows, in the twelve language slots.
+const char* const kLoadFailed[12] = {
+    "This stage could not be loaded.",
+    "이 스테이지를 불러올 수 없습니다.",
+    "无法加载此关卡。",
+    "無法載入此關卡。",
+    "このステージを読み込めませんでした。",
+    "No se pudo cargar esta fase.",
+    "Ce niveau n'a pas pu être chargé.",
+    "Diese Stufe konnte nicht geladen werden.",
+    "Impossibile caricare questo livello.",
+    "Не удалось загрузить этот этап.",
+    "Não foi possível carregar esta fase.",
+    "Tahap ini tidak dapat dimuat.",
+};
+const char* const kBackToStages[12] = {
+    "Back to the stages",
+    "스테이지 목록으로",
+    "返回关卡列表",
+    "返回關卡列表",
+    "ステージ一覧へ戻る",
+    "Volver a las fases",
+    "Retour aux niveaux",
+    "Zurück zu den Stufen",
+    "Torna ai livelli",
+    "Назад к этапам",
+    "Voltar às fases",
+    "Kembali ke daftar tahap",
+};
+
+const char* inLanguage(const char* const (&texts)[12]) {
+    const int slot = GameData::getInstance()->languageIndex;
+    return texts[slot >= 0 && slot < 12 ? slot : 0];
 }
 }  // namespace
 
@@ -89,6 +125,7 @@ void MainGame::onEnter() {
         board->setAnchorPoint(Vec2{0, 0});
         addChild(board, 5);
         board->setDelegate(this);
+        if (board->mapFailed()) showLoadFailure();
     }
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
@@ -103,6 +140,49 @@ void MainGame::onEnter() {
     modifiers->onKeyReleased = [hold](eng::EventKeyboard::KeyCode code, eng::Event*) { hold(code, false); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(modifiers, this);
     NuvAdmob::getInstance()->hideAdmob("home");
+}
+
+eng::Node* MainGame::control(const char* name) const {
+    if (eng::Node* n = findInRoot(name)) return n;
+    eng::Node* failure = rootNode ? findInRoot("ndLoadFailed") : getChildByName("ndLoadFailed");
+    return childNamed(failure, name);
+}
+
+void MainGame::showLoadFailure() {
+    // over the empty board, in the layout's coordinates, so that it stays in the visible band
+    eng::Node* parent = rootNode ? rootNode : static_cast<eng::Node*>(this);
+    eng::Node* box = eng::Node::create();
+    box->setName("ndLoadFailed");
+    parent->addChild(box, 50);
+    if (eng::Sprite* panel = eng::Sprite::create("img/panel_small.png")) {
+        panel->setPosition(512, 370);
+        const eng::Size size = panel->getContentSize();
+        if (size.width > 0 && size.height > 0) {
+            panel->setScaleX(720 / size.width);
+            panel->setScaleY(300 / size.height);
+        }
+        box->addChild(panel, 0);
+    }
+    const eng::Color3B ink{70, 45, 30};
+    auto text = [box, ink](const char* name, const char* line, float size, float y) {
+        eng::ui::Text* t = eng::ui::Text::create(line, "font/game.ttf", size);
+        t->setName(name);
+        t->setTextColor(ink);
+        t->setTextHorizontalAlignment(eng::ui::TextHAlign::CENTER);
+        t->setAnchorPoint(Vec2{0.5f, 0.5f});
+        t->setPosition(512, y);
+        box->addChild(t, 1);
+    };
+    text("txtLoadFailed", inLanguage(kLoadFailed), 28, 445);
+    // the menu button's picture; without the atlas a bare box of its size still takes the touch
+    if (!addFrameSprite(box, "img/btn_menu.png", Vec2{512, 350}, 1, "btnStages")) {
+        eng::Sprite* bare = eng::Sprite::create();
+        bare->setContentSize(eng::Size{120, 120});
+        bare->setAnchorPoint(Vec2{0.5f, 0.5f});
+        bare->setPosition(512, 350);
+        box->addChild(bare, 1, "btnStages");
+    }
+    text("txtStages", inLanguage(kBackToStages), 24, 280);
 }
 
 void MainGame::onExit() {
@@ -124,7 +204,7 @@ void MainGame::setBg() {
 
 void MainGame::touchDown(const Vec2& point) {
     for (const char* name : kButtons) {
-        eng::Node* b = findInRoot(name);
+        eng::Node* b = control(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
             return;
@@ -139,10 +219,11 @@ void MainGame::touchMove(const Vec2& point) {
 
 void MainGame::touchUp(const Vec2& point) {
     for (const char* name : kButtons)
-        if (eng::Node* b = findInRoot(name)) b->setScale(1.0f);
-    // release order: shuffle, hint, undo, redo, highlight, pause
-    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause"}) {
-        if (bContainPoint(findInRoot(name), point)) {
+        if (eng::Node* b = control(name)) b->setScale(1.0f);
+    // release order: shuffle, hint, undo, redo, highlight, pause, and the way back from a stage
+    // that could not be loaded
+    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause", "btnStages"}) {
+        if (bContainPoint(control(name), point)) {
             pressButton(name);
             return;
         }
@@ -172,6 +253,9 @@ void MainGame::pressButton(const char* name) {
         }
     } else if (n == "btnPause") {
         createPopup(POPUP_PAUSE);
+    } else if (n == "btnStages") {
+        GameData::getInstance()->runPlayCount = 0;
+        moveScene(SCENE_STAGE);
     }
     syncClock();
 }

@@ -44,6 +44,8 @@ public:
 private:
     void addBackground();
     void syncClock();                     // timeLeft and timeElapsed from the model's clock
+    void showLoadFailure();                       // the stage's map was refused: say so, and the way back
+    eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
     bool ctrlHeld = false;

@@ -6,8 +6,8 @@
 #include "plugins/Analytics.h"
 
 namespace {
-const char* const kYes[12] = {"Yes", "네", "是的", "是的", "はい", "Sí", "Oui", "Ja", "sì", "да", "sim", "YA"};
-const char* const kNo[12] = {"No", "아니오", "没有", "沒有", "いいえ", "No", "Non", "Nein", "No", "Нет", "Não", "Tidak"};
+const char* const kYes[GameData::kLanguages] = {"Yes", "네", "是的", "是的", "はい", "Sí", "Oui", "Ja", "sì", "да", "sim", "YA"};
+const char* const kNo[GameData::kLanguages] = {"No", "아니오", "没有", "沒有", "いいえ", "No", "Non", "Nein", "No", "Нет", "Não", "Tidak"};
 }  // namespace
 
 eng::Node* childNamed(eng::Node* parent, const std::string& name) {
@@ -80,8 +80,8 @@ void NuvPopup::googleAnalyticsEvent(const std::string& category, const std::stri
     plugins::Analytics::getInstance()->dispatch();
 }
 
-std::string NuvPopup::getStringYes(int slot) { return (slot >= 0 && slot < 12) ? kYes[slot] : kYes[0]; }
-std::string NuvPopup::getStringNo(int slot) { return (slot >= 0 && slot < 12) ? kNo[slot] : kNo[0]; }
+std::string NuvPopup::getStringYes(int slot) { return (slot >= 0 && slot < GameData::kLanguages) ? kYes[slot] : kYes[0]; }
+std::string NuvPopup::getStringNo(int slot) { return (slot >= 0 && slot < GameData::kLanguages) ? kNo[slot] : kNo[0]; }
 
 eng::Node* NuvPopup::loadLayout(const std::string& file) {
     eng::Node* root = eng::ui::CSLoader::createNode(file);

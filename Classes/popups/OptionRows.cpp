@@ -36,8 +36,8 @@ void OptionRows::setAutoZoom() { setChecked(find("cbZoom"), GameData::getInstanc
 void OptionRows::setTheme(int delta) {
     int& theme = GameData::getInstance()->themeIndex;
     theme += delta;
-    if (theme < 0) theme = 3;
-    else if (theme > 3) theme = 0;
+    if (theme < 0) theme = GameData::kThemes - 1;
+    else if (theme >= GameData::kThemes) theme = 0;
     if (themeTimeline) themeTimeline->gotoFrameAndPlay(theme, theme, false);
     themeTouched = true;
 }
@@ -45,8 +45,8 @@ void OptionRows::setTheme(int delta) {
 void OptionRows::setTile(int delta) {
     int& tile = GameData::getInstance()->tileIndex;
     tile += delta;
-    if (tile < 0) tile = 2;
-    else if (tile > 2) tile = 0;
+    if (tile < 0) tile = GameData::kTileSets - 1;
+    else if (tile >= GameData::kTileSets) tile = 0;
     if (tileTimeline) tileTimeline->gotoFrameAndPlay(tile, tile, false);
     tileTouched = true;
 }

@@ -44,7 +44,7 @@ void PopupResult::onEnter() {
     NuvPopup::onEnter();
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
-    NuvAdmob::getInstance()->showAdmob("home");
+    showBanner();
     recordClear();
     int stars = data->playStars;
     if (stars < 0 || stars > 3) stars = 0;
@@ -61,7 +61,6 @@ void PopupResult::onEnter() {
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
     NuvPlayService::getInstance()->submitLeaderBoard(r);
-    if (NuvAdmob::getInstance()->bShowAdmob("home") && panel) panel->setPositionX(220);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }

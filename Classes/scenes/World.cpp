@@ -49,8 +49,8 @@ void World::onEnter() {
             eng::Node* area = round->getChildByName("round");
             addFrameSprite(area, strFormat("img/flower%d.png", n), eng::Vec2{119, 153}, 2);
             addFrameSprite(area, strFormat("img/num26_%d.png", n + 1), eng::Vec2{163, 231}, 2);
-            setNodeText(childNamed(area, "txtNum"), strFormat("Lv %d/%d", data->getOpenStageCnt(n), 72));
-            setNodeText(childNamed(area, "txtStar"), strFormat("%d/%d", data->getStarCnt(n), 216));
+            setNodeText(childNamed(area, "txtNum"), strFormat("Lv %d/%d", data->getOpenStageCnt(n), GameData::kStages));
+            setNodeText(childNamed(area, "txtStar"), strFormat("%d/%d", data->getStarCnt(n), 3 * GameData::kStages));
         }
     }
     for (int j = 0; j < kPages; ++j) addFrameSprite(rootNode, "img/pt1.png", eng::Vec2{kDotX + kDotStep * j, kDotY}, 1);

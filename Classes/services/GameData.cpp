@@ -26,7 +26,57 @@ std::string key(const char* format, int a, int b) {
     return buf;
 }
 
+// What one group's read refused, gathered for its one log line.
+class Refusals {
+public:
+    void add(const std::string& what) {
+        if (++count_ <= kShown) items_ += (items_.empty() ? "" : ", ") + what;
+    }
+    void log(const char* group, const char* outcome) const {
+        if (count_ == 0) return;
+        eng::log("settings: %d %s out of range (%s%s); %s", count_, group, items_.c_str(),
+                 count_ > kShown ? ", ..." : "", outcome);
+    }
+
+private:
+    static constexpr int kShown = 4;
+    int count_ = 0;
+    std::string items_;
+};
+
+std::string describe(const eng::settings::Value& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+    return "\"" + std::get<std::string>(v).substr(0, 16) + "\"";
+}
+
+// The stored integer when there is one in lo..hi; def when the key is missing; def, noted, when the
+// key holds anything else.
+int storedInt(eng::UserDefault* store, const std::string& k, int lo, int hi, int def, Refusals& refused) {
+    const auto& values = store->values();
+    auto it = values.find(k);
+    if (it == values.end()) return def;
+    const auto* i = std::get_if<int64_t>(&it->second);
+    if (i && *i >= lo && *i <= hi) return static_cast<int>(*i);
+    refused.add(k + " = " + describe(it->second) + " (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+    return def;
+}
+
+bool storedBool(eng::UserDefault* store, const std::string& k, bool def, Refusals& refused) {
+    const auto& values = store->values();
+    auto it = values.find(k);
+    if (it == values.end()) return def;
+    if (const auto* b = std::get_if<bool>(&it->second)) return *b;
+    refused.add(k + " = " + describe(it->second) + " (true or false)");
+    return def;
+}
+
 }  // namespace
+
+bool GameData::isPlayTime(const std::string& t) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return t.size() == 5 && digit(t[0]) && digit(t[1]) && t[2] == ':' && t[3] >= '0' && t[3] <= '5' && digit(t[4]);
+}
 
 GameData* GameData::getInstance() {
     static GameData* instance = new GameData();
@@ -46,7 +96,7 @@ int GameData::languageSlot(const std::string& tag) {
         return rest == "TW" || rest.rfind("Hant", 0) == 0 ? 3 : 2;
     }
     static const char* const slots[] = {"en", "ko", "", "", "ja", "es", "fr", "de", "it", "ru", "pt", "id"};
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kLanguages; ++i)
         if (*slots[i] && lang == slots[i]) return i;
     if (lang == "in") return 11;
     return 0;
@@ -91,17 +141,37 @@ GameData::GameData() {
     readStage();
     readReview();
     readBestScore();
+    readBestTime();
 }
 
 std::string GameData::getBestTime(int round, int stage) {
     const std::string stored = store->getStringForKey(key("E%d_%d", round, stage).c_str());
-    return stored.empty() ? playTimeText : stored;
+    return isPlayTime(stored) ? stored : playTimeText;
 }
 
 void GameData::saveBestTime(int round, int stage) {
+    if (!isPlayTime(playTimeText)) return;
     const std::string k = key("E%d_%d", round, stage);
     const std::string stored = store->getStringForKey(k.c_str());
-    if (stored.empty() || stored > playTimeText) store->setStringForKey(k.c_str(), playTimeText);
+    // both are "MM:SS", so the text order is the order of the times
+    if (!isPlayTime(stored) || stored > playTimeText) store->setStringForKey(k.c_str(), playTimeText);
+}
+
+void GameData::readBestTime() {
+    Refusals refused;
+    for (int r = 0; r < kRounds; ++r) {
+        for (int s = 0; s < kStages; ++s) {
+            const std::string k = key("E%d_%d", r, s);
+            const auto& values = store->values();
+            auto it = values.find(k);
+            if (it == values.end()) continue;
+            const auto* text = std::get_if<std::string>(&it->second);
+            if (text && isPlayTime(*text)) continue;
+            refused.add(k + " = " + describe(it->second) + " (MM:SS)");
+            store->deleteValueForKey(k.c_str());
+        }
+    }
+    refused.log("best times", "those stages keep no best time");
 }
 
 int GameData::getBestScore(int round, int stage) const {
@@ -109,23 +179,34 @@ int GameData::getBestScore(int round, int stage) const {
 }
 
 void GameData::saveBestScore(int round, int stage) {
-    if (!validIndex(round, stage)) return;
+    if (!validIndex(round, stage) || !isScore(playScore)) return;
     const std::string k = key("D%d_%d", round, stage);
     const int stored = store->getIntegerForKey(k.c_str());
-    if (stored == 0 || playScore > stored) {
+    if (stored == 0 || !isScore(stored) || playScore > stored) {
         bestScore[round][stage] = playScore;
         store->setIntegerForKey(k.c_str(), playScore);
     }
 }
 
 void GameData::readBestScore() {
-    for (int r = 0; r < kRounds; ++r)
-        for (int s = 0; s < kStages; ++s) bestScore[r][s] = store->getIntegerForKey(key("D%d_%d", r, s).c_str());
+    Refusals refused;
+    for (int r = 0; r < kRounds; ++r) {
+        for (int s = 0; s < kStages; ++s) {
+            const std::string k = key("D%d_%d", r, s);
+            const auto& values = store->values();
+            auto it = values.find(k);
+            const auto* score = it == values.end() ? nullptr : std::get_if<int64_t>(&it->second);
+            bestScore[r][s] = storedInt(store, k, 0, kMaxScore, 0, refused);
+            // a refused score leaves the store too, so that the next clear of the stage writes its own
+            if (it != values.end() && !(score && isScore(*score))) store->deleteValueForKey(k.c_str());
+        }
+    }
+    refused.log("best scores", "those stages keep no best score");
 }
 
-int GameData::getTotalScore(int round) const {
+long long GameData::getTotalScore(int round) const {
     if (round < 0 || round >= kRounds) return 0;
-    int total = 0;
+    long long total = 0;
     for (int s = 0; s < kStages; ++s) total += bestScore[round][s];
     return total;
 }
@@ -172,11 +253,14 @@ void GameData::saveOption() {
 
 void GameData::readOption() {
     if (store->getStringForKey("c").empty()) return;
-    soundOn = store->getBoolForKey("C1");
-    bgmOn = store->getBoolForKey("C2");
-    autoZoom = store->getBoolForKey("C3");
-    themeIndex = store->getIntegerForKey("C4");
-    tileIndex = store->getIntegerForKey("C5");
+    Refusals refused;
+    soundOn = storedBool(store, "C1", true, refused);
+    bgmOn = storedBool(store, "C2", true, refused);
+    autoZoom = storedBool(store, "C3", true, refused);
+    themeIndex = storedInt(store, "C4", 0, kThemes - 1, 0, refused);
+    tileIndex = storedInt(store, "C5", 0, kTileSets - 1, 0, refused);
+    refused.log("options", "the defaults are used");
+    saveOption();   // a no-op unless something was refused
 }
 
 void GameData::saveReview() {
@@ -187,8 +271,11 @@ void GameData::saveReview() {
 
 void GameData::readReview() {
     if (store->getStringForKey("f").empty()) return;
-    reviewDone = store->getBoolForKey("F1");
-    reviewCounter = store->getIntegerForKey("F2");
+    Refusals refused;
+    reviewDone = storedBool(store, "F1", false, refused);
+    reviewCounter = storedInt(store, "F2", 0, kMaxCounter, 2, refused);
+    refused.log("review values", "the defaults are used");
+    saveReview();
 }
 
 void GameData::saveStar() {
@@ -198,7 +285,10 @@ void GameData::saveStar() {
 
 void GameData::readStar() {
     if (store->getStringForKey("b").empty()) return;
-    starCounter = store->getIntegerForKey("B1");
+    Refusals refused;
+    starCounter = storedInt(store, "B1", 0, kMaxCounter, 300, refused);
+    refused.log("star counters", "the default is used");
+    saveStar();
 }
 
 void GameData::saveFlush() { store->flush(); }

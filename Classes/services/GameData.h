@@ -14,6 +14,17 @@ class GameData {
 public:
     static constexpr int kRounds = 6;
     static constexpr int kStages = 72;
+    static constexpr int kThemes = 4;            // backgrounds bg0.png .. bg3.png
+    static constexpr int kTileSets = 3;          // atlases card/card0.plist .. card2.plist
+    static constexpr int kLanguages = 12;        // language slots, see languageSlot
+    static constexpr int kMaxScore = 10000;      // a play scores the percentage of its clock left × 100
+    static constexpr int kMaxCounter = 1000000;  // starCounter and reviewCounter rise by one a play
+
+    // What the settings store may hold. A value read outside these (a damaged or edited file) is
+    // refused as it is read: the default takes its place, in memory and in the store, and one log
+    // line per group names what was refused, so the game never shows or sums what no play gave.
+    static bool isScore(long long score) { return score >= 0 && score <= kMaxScore; }
+    static bool isPlayTime(const std::string& text);   // "MM:SS" as a play's clock writes it
 
     static GameData* getInstance();
     // Seeds the random generator now (srand48). Given before the first store is made, it stands in
@@ -31,7 +42,8 @@ public:
     int getBestScore(int round, int stage) const;
     void saveBestScore(int round, int stage);
     void readBestScore();
-    int getTotalScore(int round) const;
+    long long getTotalScore(int round) const;     // summed wide: the store's values are outside input
+    void readBestTime();
     void saveStage();
     void readStage();
     void saveOption();

@@ -13,8 +13,30 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
+#include "engine/io/AtomicFile.h"
 
 namespace eng {
+
+namespace {
+
+// The decoder turns every bad byte into U+FFFD, so text is valid exactly when it survives the trip.
+std::string repairedUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : utf8::decode(s)) out += utf8::encode(c);
+    return out;
+}
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool validUtf8(std::string_view s) { return isAscii(s) || repairedUtf8(s) == s; }
+
+}  // namespace
 
 // ---- byte form -------------------------------------------------------------------------------
 
@@ -22,7 +44,8 @@ namespace settings {
 
 namespace {
 
-void putString(std::string& out, const std::string& s) {
+void putString(std::string& out, const std::string& text) {
+    const std::string s = validUtf8(text) ? text : repairedUtf8(text);
     out.push_back('"');
     for (unsigned char c : s) {
         switch (c) {
@@ -110,7 +133,7 @@ private:
         for (;;) {
             if (p_ >= s_.size()) return fail("unterminated string");
             unsigned char c = static_cast<unsigned char>(s_[p_++]);
-            if (c == '"') return true;
+            if (c == '"') return validUtf8(out) ? true : fail("invalid UTF-8 in a string");
             if (c < 0x20) return fail("control character in string");
             if (c != '\\') { out.push_back(static_cast<char>(c)); continue; }
             if (p_ >= s_.size()) return fail("unterminated string");
@@ -225,41 +248,11 @@ bool parse(std::string_view bytes, Map& out, std::string* error) {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void makeFolders(const std::string& dir) {
-    if (dir.empty() || dir == "/" || dir == ".") return;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return;
-    makeFolders(folderOf(dir));
-    ::mkdir(dir.c_str(), 0755);
-}
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-}  // namespace
-
-FileStorage::FileStorage(std::string path) : path_(std::move(path)) {}
-
-std::optional<std::vector<uint8_t>> FileStorage::load() {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+// The whole file, or nullopt when it is missing or cannot be read (the reason logged).
+std::optional<std::vector<uint8_t>> readWhole(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) log("UserDefault: cannot open %s: %s", path_.c_str(), std::strerror(errno));
+        if (errno != ENOENT) log("UserDefault: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
@@ -268,7 +261,7 @@ std::optional<std::vector<uint8_t>> FileStorage::load() {
         ssize_t r = ::read(fd, buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            log("UserDefault: cannot read %s: %s", path_.c_str(), std::strerror(errno));
+            log("UserDefault: cannot read %s: %s", path.c_str(), std::strerror(errno));
             ::close(fd);
             return std::nullopt;
         }
@@ -280,36 +273,19 @@ std::optional<std::vector<uint8_t>> FileStorage::load() {
     return bytes;
 }
 
-bool FileStorage::save(const std::vector<uint8_t>& bytes) {
-    const std::string dir = folderOf(path_);
-    makeFolders(dir);
-    const std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("UserDefault: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        log("UserDefault: cannot write %s: %s", tmp.c_str(), std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        log("UserDefault: cannot replace %s: %s", path_.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk, or a power cut could bring the old name back.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+bool saveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return saveFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              "UserDefault");
 }
+
+}  // namespace
+
+FileStorage::FileStorage(std::string path) : path_(std::move(path)) {}
+
+std::optional<std::vector<uint8_t>> FileStorage::load() { return readWhole(path_); }
+std::optional<std::vector<uint8_t>> FileStorage::loadLastGood() { return readWhole(lastGoodPath()); }
+bool FileStorage::save(const std::vector<uint8_t>& bytes) { return saveBytes(path_, bytes); }
+bool FileStorage::saveLastGood(const std::vector<uint8_t>& bytes) { return saveBytes(lastGoodPath(), bytes); }
 
 std::string FileStorage::setAside() {
     std::string base = path_ + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -335,21 +311,46 @@ void UserDefault::setStorage(std::unique_ptr<SettingsStorage> storage) {
     u->reload();
 }
 
+namespace {
+
+bool parseBytes(const std::vector<uint8_t>& bytes, settings::Map& out, std::string* error) {
+    return settings::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out, error);
+}
+
+}  // namespace
+
 void UserDefault::reload() {
     values_.clear();
     dirty_ = false;
     auto bytes = storage_->load();
-    if (!bytes) return;
     std::string error;
     settings::Map parsed;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!settings::parse(text, parsed, &error)) {
-        std::string where = storage_->setAside();
-        log("UserDefault: %s is damaged (%s); kept as %s, starting from defaults", storage_->describe().c_str(),
-            error.c_str(), where.c_str());
+    if (bytes && parseBytes(*bytes, parsed, &error)) {
+        values_ = std::move(parsed);
+        if (storage_->loadLastGood() != bytes) storage_->saveLastGood(*bytes);
+        return;
+    }
+
+    // Damaged or missing: keep the damaged bytes aside, then start from the last good copy if there is
+    // one that reads whole, and put it back as the store at once so that the disk agrees with the game.
+    std::string what;
+    if (bytes) what = storage_->describe() + " is damaged (" + error + "); kept as " + storage_->setAside();
+    else what = storage_->describe() + " is missing";
+    const auto good = storage_->loadLastGood();
+    if (!good) {
+        if (bytes) log("UserDefault: %s; no last good copy, starting from defaults", what.c_str());
+        return;                                             // nothing stored yet: a first start
+    }
+    std::string goodError;
+    if (!parseBytes(*good, parsed, &goodError)) {
+        log("UserDefault: %s; the last good copy %s is damaged too (%s), starting from defaults", what.c_str(),
+            storage_->describeLastGood().c_str(), goodError.c_str());
         return;
     }
     values_ = std::move(parsed);
+    if (!storage_->save(*good)) dirty_ = true;              // the next flush tries again
+    log("UserDefault: %s; starting from the last good copy %s (%zu keys)", what.c_str(),
+        storage_->describeLastGood().c_str(), values_.size());
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& def) {
@@ -384,7 +385,14 @@ bool assign(settings::Map& m, const char* key, T v) {
 }
 }  // namespace
 
-void UserDefault::setStringForKey(const char* key, const std::string& value) { dirty_ |= assign(values_, key, value); }
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    if (validUtf8(value)) {
+        dirty_ |= assign(values_, key, value);
+        return;
+    }
+    log("UserDefault: the value for \"%s\" is not valid UTF-8; it is kept with U+FFFD for each bad byte", key);
+    dirty_ |= assign(values_, key, repairedUtf8(value));
+}
 void UserDefault::setIntegerForKey(const char* key, int value) { dirty_ |= assign(values_, key, static_cast<int64_t>(value)); }
 void UserDefault::setBoolForKey(const char* key, bool value) { dirty_ |= assign(values_, key, value); }
 
@@ -399,7 +407,10 @@ std::vector<uint8_t> UserDefault::serialize() const {
 
 void UserDefault::flush() {
     if (!dirty_) return;
-    if (storage_->save(serialize())) dirty_ = false;
+    const std::vector<uint8_t> bytes = serialize();
+    if (!storage_->save(bytes)) return;
+    dirty_ = false;
+    storage_->saveLastGood(bytes);
 }
 
 }  // namespace eng

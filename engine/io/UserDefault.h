@@ -3,6 +3,12 @@
 // stored with another type) reads as the default. The store is handed to its storage as bytes, a
 // flat JSON object, so the platform decides where they go: a file on the desktop (FileStorage,
 // replaced atomically), localStorage on the web, memory in tests.
+//
+// Beside the store its storage keeps the last good copy: the bytes of the last store that was read
+// whole or written. A store that is damaged (cut short, edited by hand, a bad byte from the disk) is
+// kept aside for a person to look at and the game starts from that copy, so a damaged store costs
+// no progress. A store that is missing while its last good copy is there starts from the copy too;
+// removing both starts afresh.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,11 +31,16 @@ public:
     // where they went, for the log line.
     virtual std::string setAside() = 0;
     virtual std::string describe() const = 0;               // for log lines: a path or a key
+
+    // The last good copy (see the top of this file); storages that keep none answer nullopt / false.
+    virtual std::optional<std::vector<uint8_t>> loadLastGood() { return std::nullopt; }
+    virtual bool saveLastGood(const std::vector<uint8_t>&) { return false; }
+    virtual std::string describeLastGood() const { return "none"; }
 };
 
-// One file. save() writes "<path>.tmp" in the same folder, fsyncs it, renames it over the file and
-// fsyncs the folder, so a crash at any moment leaves either the old or the new file whole.
-// setAside() renames the file to "<path>.bad-<unix time>".
+// One file. save() replaces it through saveFileAtomically (engine/io/AtomicFile.h), so a crash at any
+// moment leaves either the old or the new file whole. setAside() renames the file to
+// "<path>.bad-<unix time>". The last good copy is "<path>.last-good", replaced the same way.
 class FileStorage : public SettingsStorage {
 public:
     explicit FileStorage(std::string path);
@@ -37,7 +48,11 @@ public:
     bool save(const std::vector<uint8_t>& bytes) override;
     std::string setAside() override;
     std::string describe() const override { return path_; }
+    std::optional<std::vector<uint8_t>> loadLastGood() override;
+    bool saveLastGood(const std::vector<uint8_t>& bytes) override;
+    std::string describeLastGood() const override { return lastGoodPath(); }
     const std::string& path() const { return path_; }
+    std::string lastGoodPath() const { return path_ + ".last-good"; }
 
 private:
     std::string path_;
@@ -51,9 +66,13 @@ public:
     bool save(const std::vector<uint8_t>& b) override { bytes = b; ++saves; return true; }
     std::string setAside() override { setAsideBytes = bytes; bytes.reset(); return "memory (set aside)"; }
     std::string describe() const override { return "memory"; }
+    std::optional<std::vector<uint8_t>> loadLastGood() override { return lastGood; }
+    bool saveLastGood(const std::vector<uint8_t>& b) override { lastGood = b; return true; }
+    std::string describeLastGood() const override { return "memory (last good)"; }
 
     std::optional<std::vector<uint8_t>> bytes;              // tests read and plant these
     std::optional<std::vector<uint8_t>> setAsideBytes;
+    std::optional<std::vector<uint8_t>> lastGood;
     int saves = 0;
 };
 
@@ -61,7 +80,9 @@ namespace settings {
 using Value = std::variant<std::string, int64_t, bool>;
 using Map = std::map<std::string, Value>;
 // The byte form: {"key": "text", "n": 12, "b": true} with keys sorted. The reader accepts exactly a
-// flat object of strings, integers and booleans (whitespace anywhere, \u escapes), bounded in size.
+// flat object of strings, integers and booleans (whitespace anywhere, \u escapes), bounded in size,
+// with every key and string valid UTF-8. The writer never emits invalid UTF-8: a bad byte in a string
+// is written as U+FFFD (the store's setter already logs and repairs such a value).
 std::string serialize(const Map& values);
 bool parse(std::string_view bytes, Map& out, std::string* error);
 constexpr size_t kMaxBytes = 4u << 20;
@@ -74,7 +95,7 @@ public:
     std::string getStringForKey(const char* key, const std::string& def = "");
     int getIntegerForKey(const char* key, int def = 0);
     bool getBoolForKey(const char* key, bool def = false);
-    void setStringForKey(const char* key, const std::string& value);
+    void setStringForKey(const char* key, const std::string& value);   // invalid UTF-8 is stored repaired
     void setIntegerForKey(const char* key, int value);
     void setBoolForKey(const char* key, bool value);
     void deleteValueForKey(const char* key);

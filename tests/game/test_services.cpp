@@ -58,6 +58,34 @@ TEST(Ads, DemoBannerMovesPanelsAside) {
     }
 }
 
+// The rating prompt opens on stage selection while the fade into it still runs: the banner goes to
+// the scene the fade leads to, so it is still there, beside the moved panel, once the fade is over.
+TEST(Ads, BannerOfAPopupOpenedDuringAFadeStays) {
+    struct Case { bool demo; bool banner; };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.demo);
+        GameSandbox box;
+        box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});
+        const std::string s = steps::toWorld() + "tapnode sprRound0/round\nwait 0.05\ndump\nwait 1\ndump\n" +
+                              "tapnode btnNo\nwait 0.5\ndump\n";
+        GameRun run = box.play(s, c.demo ? std::vector<std::string>{"--demo-ads"} : std::vector<std::string>{});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["fading"], true);
+        EXPECT_EQ(run.lines[0]["banner"], c.banner);
+        EXPECT_EQ(run.lines[1]["fading"], false);
+        EXPECT_EQ(run.lines[1]["scene"], 4);
+        EXPECT_EQ(run.lines[1]["popup"], 5);
+        EXPECT_EQ(run.lines[1]["banner"], c.banner);
+        if (c.demo) {
+            EXPECT_EQ(run.lines[1]["panelX"].get<double>(), 220.0);
+        } else {
+            EXPECT_NE(run.lines[1]["panelX"].get<double>(), 220.0);
+        }
+        EXPECT_EQ(run.lines[2]["popup"], 0);
+        EXPECT_EQ(run.lines[2]["banner"], false);
+    }
+}
+
 TEST(Ads, NoBannerDuringPlay) {
     GameSandbox box;
     GameRun run = box.play(steps::toPlay() + "dump\ntapnode btnPause\nwait 0.3\ndump\n", {"--demo-ads"});

@@ -35,26 +35,35 @@ EM_JS(char*, eng_ls_move_aside, (const char* key), {
 
 namespace eng {
 
-std::optional<std::vector<uint8_t>> LocalStorage::load() {
-    char* value = eng_ls_get(key_.c_str());
+std::optional<std::vector<uint8_t>> LocalStorage::read(const std::string& key) const {
+    char* value = eng_ls_get(key.c_str());
     if (!value) return std::nullopt;
     std::string s(value);
     free(value);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-bool LocalStorage::save(const std::vector<uint8_t>& bytes) {
+bool LocalStorage::write(const std::string& key, const std::vector<uint8_t>& bytes, const std::string& what) {
     // The store writes a JSON text; a NUL inside would cut it short, so refuse rather than store half.
+    // (The text is valid UTF-8 too: the store's writer never emits a bad byte that the browser's
+    // conversion to a JavaScript string would turn into U+FFFD.)
     std::string s(bytes.begin(), bytes.end());
     if (s.find('\0') != std::string::npos) {
-        log("settings: %s: refusing to store bytes with a NUL", describe().c_str());
+        log("settings: %s: refusing to store bytes with a NUL", what.c_str());
         return false;
     }
-    if (!eng_ls_set(key_.c_str(), s.c_str())) {
-        log("settings: %s: the browser refused the write (storage full or blocked)", describe().c_str());
+    if (!eng_ls_set(key.c_str(), s.c_str())) {
+        log("settings: %s: the browser refused the write (storage full or blocked)", what.c_str());
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<uint8_t>> LocalStorage::load() { return read(key_); }
+bool LocalStorage::save(const std::vector<uint8_t>& bytes) { return write(key_, bytes, describe()); }
+std::optional<std::vector<uint8_t>> LocalStorage::loadLastGood() { return read(key_ + ".last-good"); }
+bool LocalStorage::saveLastGood(const std::vector<uint8_t>& bytes) {
+    return write(key_ + ".last-good", bytes, describeLastGood());
 }
 
 std::string LocalStorage::setAside() {

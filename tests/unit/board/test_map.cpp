@@ -41,6 +41,7 @@ TEST(LevelMapRead, FixtureFilesAreReadOrRefusedWithTheirReason) {
         {"empty.map", false, 0, 0, "header"},
         {"header_only.map", false, 0, 0, "header needs 16 bytes"},
         {"odd.map", false, 0, 0, "odd tile count 3"},
+        {"no_tiles.map", false, 0, 0, "no tiles"},
         {"wide.map", false, 0, 0, "width 37"},
         {"short.map", false, 0, 0, "need 20 bytes, the file has 19"},
         {"truncated_layers.map", false, 0, 0, "3 layers"},
@@ -71,6 +72,9 @@ TEST(LevelMapRead, HeaderLimitsAreCheckedBeforeAnyLayerByte) {
         {header(5, 5, -2), "layer count -2"},
         // a layer count that would overflow a 32-bit size must still be measured against the file
         {header(36, 36, 0x7fffffff), "need"},
+        // a map with nothing to play is refused, with no layers or with empty ones
+        {mapBytes(36, 36, {}, 0), "no tiles"},
+        {mapBytes(4, 4, {}, 2), "no tiles"},
     };
     for (const auto& c : cases) {
         LevelMap map;
@@ -78,8 +82,8 @@ TEST(LevelMapRead, HeaderLimitsAreCheckedBeforeAnyLayerByte) {
         EXPECT_FALSE(LevelMap::read(c.bytes.data(), c.bytes.size(), map, reason));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
-    // the largest grid is allowed, and no layers at all is an empty board, not an error
-    for (const auto& bytes : {mapBytes(36, 36, {{0, 0, 0}, {35, 35, 0}}), mapBytes(36, 36, {}, 0)}) {
+    // the largest grid is allowed
+    for (const auto& bytes : {mapBytes(36, 36, {{0, 0, 0}, {35, 35, 0}})}) {
         LevelMap map;
         std::string reason;
         EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;

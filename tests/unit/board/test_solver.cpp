@@ -13,6 +13,8 @@
 #include "LevelMap.h"
 #include "Solver.h"
 
+using board::LevelMap;
+
 namespace {
 
 // The model's board of these places (kinds stay the solver's); its free rule is the game's.
@@ -84,7 +86,7 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     int solvable = 0, unsolvable = 0;
     const struct {
         int count, perKind, boards;
-    } sizes[] = {{12, 4, 300}, {16, 4, 300}, {16, 2, 150}, {18, 6, 150}, {20, 4, 150}};
+    } sizes[] = {{12, 4, 300}, {16, 4, 300}, {16, 2, 150}, {18, 6, 150}, {20, 4, 150}, {24, 4, 80}, {24, 2, 60}};
     for (const auto& size : sizes) {
         for (int i = 0; i < size.boards; ++i) {
             const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
@@ -106,12 +108,64 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     EXPECT_GT(unsolvable, 100);
 }
 
-TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
+namespace {
+LevelMap turtle() {
     std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    board::LevelMap map;
+    LevelMap map;
     std::string reason;
-    ASSERT_TRUE(board::LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    return map;
+}
+
+// the uniform deal of mahjong-tool solve --uniform --seed N
+std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
+    std::vector<int> kinds;
+    for (int k = 0; k < 34; ++k) kinds.insert(kinds.end(), 4, k);
+    kinds.insert(kinds.end(), 4, 35);
+    kinds.insert(kinds.end(), 4, 39);
+    srand48(seed);
+    for (size_t i = kinds.size(); i-- > 1;) std::swap(kinds[i], kinds[static_cast<size_t>(lrand48() % (i + 1))]);
+    std::vector<SolverTile> tiles;
+    for (size_t i = 0; i < map.tiles.size(); ++i) tiles.push_back({map.tiles[i].x, map.tiles[i].y, map.tiles[i].z, kinds[i]});
+    return tiles;
+}
+}  // namespace
+
+// Deals that once took the search millions of boards: 62 and 486 are dead, 30 and 169 clear.
+TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
+    const LevelMap map = turtle();
+    const struct {
+        long seed;
+        bool solvable;
+    } deals[] = {{62, false}, {486, false}, {30, true}, {169, true}};
+    for (const auto& d : deals) {
+        Solver solver(uniformDeal(map, d.seed));
+        const SolveResult r = solver.solve(2'000'000);
+        ASSERT_TRUE(r.decided) << "seed " << d.seed;
+        EXPECT_EQ(r.solvable, d.solvable) << "seed " << d.seed;
+        if (r.solvable) {
+            EXPECT_TRUE(replays(uniformDeal(map, d.seed), r.moves)) << "seed " << d.seed;
+        }
+    }
+}
+
+// Out of nodes or out of time, the answer is "undecided", never a guess.
+TEST(Solver, GivesUpUndecidedAtItsBudget) {
+    const LevelMap map = turtle();
+    Solver byNodes(uniformDeal(map, 486));
+    const SolveResult n = byNodes.solve(20);
+    EXPECT_FALSE(n.decided);
+    EXPECT_FALSE(n.solvable);
+    EXPECT_LE(n.nodes, 21u);
+    Solver byTime(uniformDeal(map, 486));
+    const SolveResult t = byTime.solve(2'000'000, 0.001);
+    EXPECT_FALSE(t.decided);
+    EXPECT_FALSE(t.solvable);
+}
+
+TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
+    const LevelMap map = turtle();
     std::mt19937 rng(7);
     int cleared = 0;
     for (int deal = 0; deal < 6; ++deal) {
