@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Daily.h"
 #include "GameData.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
-    "               [--lang TAG] [--demo-ads] [--analytics-log FILE]\n"
+    "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
     "                        headless runs end when the script ends\n"
@@ -29,7 +30,8 @@ const char* const kUsage =
     "  --size WxH            size of the window (the visible area is 1024 wide)\n"
     "  --lang TAG            language instead of the system's (en, ko, zh-CN, zh-TW, ja, ...)\n"
     "  --demo-ads            show a marked placeholder where the banner ad would be\n"
-    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n";
+    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n"
+    "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n";
 
 struct Options {
     bool headless = false;
@@ -82,6 +84,13 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "mahjong: --size needs WxH, such as 1024x576, not \"%s\"\n", v.c_str());
                 return false;
             }
+        } else if (a == "--date") {
+            // a bad date is told and then ignored: the game starts as on any day
+            if (!value(v)) return false;
+            daily::Date d;
+            std::string why;
+            if (daily::parseDate(v, d, &why)) daily::setToday(d);
+            else std::fprintf(stderr, "mahjong: --date needs a date as YYYY-MM-DD, not \"%s\" (%s); the device's date is used\n", v.c_str(), why.c_str());
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);

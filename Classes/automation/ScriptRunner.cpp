@@ -20,6 +20,7 @@
 #include "NuvLayer.h"
 #include "NuvSound.h"
 #include "Stage.h"
+#include "Stats.h"
 #include "World.h"
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
@@ -570,6 +571,8 @@ std::string dumpState() {
     field("overlay", plugins::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", plugins::jsonQuote(layer ? layer->focusedName() : std::string()));
+    field("stats", Stats::getInstance()->statsJson());
+    field("daily", Stats::getInstance()->dailyJson());
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
     field("drawn", std::to_string(eng::Director::getInstance()->getDrawnFrames()));
     std::string decodes = "{";

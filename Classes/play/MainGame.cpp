@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Daily.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "NodeUtil.h"
@@ -10,6 +11,7 @@
 #include "NuvSound.h"
 #include "Replay.h"
 #include "SceneCreate.h"
+#include "Stats.h"
 #include "engine/io/UserDefault.h"
 
 using eng::Vec2;
@@ -95,6 +97,11 @@ bool MainGame::init() {
     playSetup.round = data->roundIndex;
     playSetup.stage = data->stageIndex;
     playSetup.deal = lrand48();
+    daily::Date date;
+    if (!daily::activeDate().empty() && daily::parseDate(daily::activeDate(), date)) {
+        // the daily challenge: the date's own deal, the same on every device
+        playSetup.deal = daily::dealOf(date).deal;
+    }
     playSetup.tileSet = data->tileIndex;
     playState = 1;
     timeLimit = 120.0f;
@@ -128,6 +135,7 @@ void MainGame::onEnter() {
         if (board->mapFailed()) showLoadFailure();
     }
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
+    Stats::getInstance()->beginPlay(data->roundIndex, daily::activeDate());
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
     // Ctrl and Shift are keys of their own: held while another key is released they make a
     // combination (Ctrl+Y, Ctrl+Shift+Z).
@@ -186,6 +194,8 @@ void MainGame::showLoadFailure() {
 }
 
 void MainGame::onExit() {
+    // a play that leaves before its clear ends unfinished (after a clear this does nothing)
+    Stats::getInstance()->endPlay(false, 0, 0);
     NuvLayer::onExit();
     board = nullptr;
     timeBar = nullptr;
@@ -239,10 +249,13 @@ void MainGame::pressButton(const char* name) {
     const bool boardOver = !board || board->isCleared();
     if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo" || n == "btnRedo")) return;
     if (n == "btnShake") {
+        Stats::getInstance()->countShuffle();
         board->reShakeCard();
     } else if (n == "btnHint") {
+        Stats::getInstance()->countHint();
         board->hintCard();
     } else if (n == "btnUndo") {
+        Stats::getInstance()->countUndo();
         board->undoCard();
     } else if (n == "btnRedo") {
         board->redoCard();
@@ -335,6 +348,7 @@ void MainGame::gameClear() {
     data->playScore = play.score();
     timeElapsed = static_cast<float>(play.clearTime());
     data->playTimeText = getTime();
+    Stats::getInstance()->endPlay(true, data->playStars, timeElapsed, data->playScore);
     saveReplay(board::toJson(board::recordOf(play)));
     createPopup(POPUP_RESULT);
 }

@@ -157,6 +157,15 @@ async function main() {
     const bestAfter = await ask('setting', 'D0_0');
     check(bestAfter && Number(bestAfter.value) > 0 && bestAfter.value === best.value, 'the best score is kept');
 
+    // A damaged store (here cut short) starts from its last good copy; the damaged text is kept aside.
+    await page.evaluate(() => localStorage.setItem('mahjong.settings', '{"A0": "\\u0003'));
+    await page.reload();
+    await waitFor((st) => st.scene === 2, 'the title after the store was damaged');
+    const restored = await ask('setting', 'A0');
+    check(restored && restored.value === before.value, 'a damaged store starts from its last good copy');
+    const aside = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('mahjong.settings.bad-')));
+    check(aside.length === 1, `the damaged store is kept aside (${aside.join(', ')})`);
+
     // Offline: the service worker must serve the whole bundle.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await context.setOffline(true);

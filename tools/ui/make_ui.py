@@ -30,6 +30,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 RES = os.path.join(ROOT, "res")
 CONTRACT = os.path.join(ROOT, "tools", "ui", "contract.json")
 
+# How many themes (backgrounds) and tile sets the game offers: named once in the contract, which the
+# game's own count (GameData::kThemes, kTileSets) is tested against.
+with open(CONTRACT, encoding="utf-8") as _f:
+    _COUNTS = json.load(_f)["counts"]
+THEMES = _COUNTS["themes"]
+TILE_SETS = _COUNTS["tileSets"]
+
 ATLAS = "img/ui.plist"
 ATLAS_PNG = "ui.png"
 ATLAS_W = 2048
@@ -190,6 +197,9 @@ ICONS = {
     "btn_left": ("left", "wood", 88), "btn_right": ("right", "wood", 88),
 }
 
+ICONS.update({"btn_stats": ("stats", "jade", 96), "btn_daily": ("daily", "jade", 96),
+              "btn_same": ("same", "wood", 96)})
+
 PILL = (200, 88)
 
 
@@ -223,9 +233,9 @@ def atlas_frames():
         f["img/num26_%d.png" % n] = draw.digit(str(n), 34, (255, 255, 255, 255), shadow=(10, 40, 30, 150), cap=30)
     for n in range(10):
         f["img/num30_%d.png" % n] = draw.digit(str(n), 33, (62, 44, 32, 255), width=22, cap=29)
-    for t in range(4):
+    for t in range(THEMES):
         f["img/theme%d.png" % t] = theme_thumb(t)
-    for s in range(3):
+    for s in range(TILE_SETS):
         f["img/tile%d.png" % s] = tile_picture(s, 31, 96)
     for i in range(4):
         f["img/help_flower%d.png" % i] = tile_picture(0, 35 + i, 70)
@@ -396,6 +406,8 @@ def build_layouts():
         icon("btnRate", "btn_rate", (166, 200)),
         icon("btnHelp", "btn_help", (858, 200)),
         icon("btnOpt", "btn_opt", (960, 200)),
+        icon("btnDaily", "btn_daily", (268, 200)),
+        icon("btnStats", "btn_stats", (756, 200)),
     ])
 
     # One round card. The game adds the flower at (119, 153) and the round number at (163, 231)
@@ -582,11 +594,11 @@ def build_layouts():
     ]})
 
     L["csb/ndTheme.csb"] = layout([sprite("img/theme0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 3, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/theme%d.png" % k} for k in range(4)]}]})
+        "duration": THEMES - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/theme%d.png" % k} for k in range(THEMES)]}]})
     L["csb/ndTile.csb"] = layout([sprite("img/tile0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 2, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/tile%d.png" % k} for k in range(3)]}]})
+        "duration": TILE_SETS - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/tile%d.png" % k} for k in range(TILE_SETS)]}]})
 
     help_kids = [dim(), picture("img/panel_help.png", (512, 384), "panel"),
                  text("txtTitle", (512, 568), "How to play", 36, INK_RGB)]
@@ -604,6 +616,29 @@ def build_layouts():
                           vAlign="center", anchor=[0, 0.5], size=[212, 64], wrap=True))
     help_kids.append(icon("btnBack", "btn_back", (896, 566), z=5))
     L["csb/popupHelp.csb"] = layout(help_kids)
+
+    # Statistics: the game fills the table under ndTable (rows of figures, a column a round) and
+    # the daily line.
+    L["csb/popupStats.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Statistics", 36, INK_RGB),
+        node("Node", "ndTable", (0, 0)),
+        text("txtDaily", (512, 194), "Daily challenges", 22, JADE_D_RGB),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
+    # The daily challenge: a month of days (the game fills ndGrid), the month's arrows, the run of
+    # days and the button that plays today's deal.
+    L["csb/popupDaily.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Daily challenge", 36, INK_RGB),
+        icon("btnPrev", "btn_left", (330, 512), scale=[0.7, 0.7]),
+        text("txtMonth", (512, 512), "December 2026", 28, WOOD_D_RGB),
+        icon("btnNext", "btn_right", (694, 512), scale=[0.7, 0.7]),
+        node("Node", "ndGrid", (0, 0)),
+        text("txtStreak", (260, 226), "Days in a row: 0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
+        caption_button("btnDailyPlay", "jade", (764, 226), "Play"),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
     return L
 
 

@@ -293,7 +293,8 @@ TEST_F(StoredValues, TimesAndCountersOutOfRangeAreRefused) {
     EXPECT_LT(GameData::kMaxCounter, INT_MAX / 2);
 }
 
-// The data files are made for these counts: tools/ui/contract.json names the files the game looks up.
+// The counts are named once for the data too: tools/ui/contract.json's "counts", which tools/check-res
+// holds the backgrounds, atlases and option timelines to.
 TEST(StoreCounts, MatchTheDataContract) {
     std::FILE* f = std::fopen(MAHJONG_SOURCE_DIR "/tools/ui/contract.json", "rb");
     ASSERT_NE(f, nullptr);
@@ -301,8 +302,8 @@ TEST(StoreCounts, MatchTheDataContract) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) contract.append(buf, n);
     std::fclose(f);
-    const std::string themes = "\"bg%d.png:0-" + std::to_string(GameData::kThemes - 1) + "\"";
-    const std::string tiles = "\"card/card%d.plist:0-" + std::to_string(GameData::kTileSets - 1) + "\"";
+    const std::string themes = "\"themes\": " + std::to_string(GameData::kThemes) + ",";
+    const std::string tiles = "\"tileSets\": " + std::to_string(GameData::kTileSets) + "}";
     EXPECT_NE(contract.find(themes), std::string::npos) << themes;
     EXPECT_NE(contract.find(tiles), std::string::npos) << tiles;
 }
