@@ -230,7 +230,7 @@ TEST_F(StoredValues, OptionsOutOfRangeAreBroughtIntoRangeAsTheyAreRead) {
     logs.clear();
     GameData g;
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0], "settings: 2 options out of range (C4 = 99 (0..3), C5 = -7 (0..2)); the defaults are used");
+    EXPECT_EQ(logs[0], "settings: options out of range: C4 = 99 (0..3), C5 = -7 (0..2); the defaults are used");
 }
 
 // Best scores no play can make (2147483647 made the round total overflow) are refused as they are
@@ -254,7 +254,8 @@ TEST_F(StoredValues, ScoresNoPlayCanMakeAreRefused) {
         EXPECT_EQ(ud()->hasKey(cases[s].key), cases[s].best != 0) << cases[s].key << ": a refused score leaves the store";
     }
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].rfind("settings: 77 best scores out of range (D0_0 = 2147483647 (0..10000), ", 0), 0u) << logs[0];
+    EXPECT_EQ(logs[0].rfind("settings: best scores out of range: D0_0 = 2147483647 (0..10000), ", 0), 0u) << logs[0];
+    EXPECT_NE(logs[0].find(" and 73 more; those stages keep no best score"), std::string::npos) << logs[0];
     // the next clear of a refused stage writes its own score; a score no play can make is not written
     g.playScore = 300;
     g.saveBestScore(0, 5);
