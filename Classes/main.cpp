@@ -10,6 +10,7 @@
 #include "AppDelegate.h"
 #include "Daily.h"
 #include "GameData.h"
+#include "Probe.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
 #include "plugins/Ads.h"

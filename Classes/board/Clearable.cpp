@@ -45,15 +45,13 @@ private:
         // hold neighbours beside them.
         std::vector<std::pair<int, int>> free;
         for (int t : b.order())
-            if (b.isFree(t))
-                free.push_back({-(8 * b.tile(t).pos.z + static_cast<int>(b.sideNeighbours(t).size())), t});
+            if (b.isFree(t)) free.push_back({-(8 * b.tile(t).pos.z + static_cast<int>(b.sideNeighbours(t).size())), t});
         std::sort(free.begin(), free.end());
         std::vector<std::pair<int, std::pair<int, int>>> pairs;
         for (size_t i = 0; i < free.size(); ++i)
             for (size_t j = i + 1; j < free.size(); ++j)
                 pairs.push_back({free[i].first + free[j].first, {free[i].second, free[j].second}});
-        std::stable_sort(pairs.begin(), pairs.end(),
-                         [](const auto& l, const auto& r) { return l.first < r.first; });
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
         for (const auto& p : pairs) {
             Board next = b;
             if (next.check(p.second.first, p.second.second) != MoveError::None) continue;
@@ -69,7 +67,7 @@ private:
     std::unordered_set<std::string> dead_;
 };
 
-}  // namespace
+}   // namespace
 
 Clearable someDealClears(const LevelMap& map, uint64_t nodeLimit) {
     Board b(map);
@@ -77,4 +75,4 @@ Clearable someDealClears(const LevelMap& map, uint64_t nodeLimit) {
     return Search(nodeLimit).run(b);
 }
 
-}  // namespace board
+}   // namespace board

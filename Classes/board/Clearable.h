@@ -16,4 +16,4 @@ enum class Clearable { Yes, No, Undecided };
 // Searches at most nodeLimit boards; Undecided when the limit came first.
 Clearable someDealClears(const LevelMap& map, uint64_t nodeLimit = 100000);
 
-}  // namespace board
+}   // namespace board

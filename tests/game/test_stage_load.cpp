@@ -34,7 +34,7 @@ std::vector<char> mapBytes(int w, int h, int layers, const std::vector<int>& cel
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(StageLoad, ARefusedMapSaysSoOnScreenAndLeadsBackToTheStages) {
     const std::vector<char> noTiles = mapBytes(4, 4, 1);
