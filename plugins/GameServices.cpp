@@ -79,7 +79,7 @@ void GameServices::save() const {
 }
 
 void GameServices::submitScore(const std::string& leaderboard, long long score) {
-    OnlineServices::getInstance()->noticeReplay();   // the clear's replay, when a server is set
+    OnlineServices::getInstance()->noticeReplay();   // the clear's replay goes to the server, when one is set
     if (!signedIn_ || !validBoardName(leaderboard) || score < 0) return;
     auto it = best_.find(leaderboard);
     // a leaderboard keeps the player's best; a lower submission changes nothing
