@@ -51,8 +51,8 @@ def wait_for(predicate, seconds=10.0, what="a condition"):
 
 
 class Redis:
-    def __init__(self, folder, port=None, cluster=False):
-        self.folder, self.cluster = folder, cluster
+    def __init__(self, folder, port=None, cluster=False, durable=True):
+        self.folder, self.cluster, self.durable = folder, cluster, durable
         self.fixed = port is not None
         self.port = port or free_port(cluster)
         os.makedirs(folder, exist_ok=True)
@@ -71,7 +71,8 @@ class Redis:
 
     def start_once(self):
         args = ["redis-server", "--bind", "127.0.0.1", "--port", str(self.port), "--dir", self.folder,
-                "--appendonly", "yes", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"), "--save", "", "--daemonize", "no",
+                "--appendonly", "yes" if self.durable else "no", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"),
+                "--save", "", "--daemonize", "no",
                 "--logfile", os.path.join(self.folder, "redis.log")]
         if self.cluster:
             args += ["--cluster-enabled", "yes", "--cluster-config-file", os.path.join(self.folder, "nodes.conf"),
