@@ -76,6 +76,7 @@ void PopupResult::onEnter() {
     data->saveFlush();
     if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) setNodeText(find("txtDeal"), play->dealLabel());
     if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    else NuvPlayService::getInstance()->submitDaily(daily::activeDate());
     // after a daily challenge there is no next stage: the menu leads back to the rounds
     // (and the replay is already the day's deal)
     if (!daily::activeDate().empty())
