@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Crypto.h"
+#include "services/Daily.h"
 
 namespace mserver {
 
@@ -336,6 +337,11 @@ Response Service::submitPlay(const Request& req, Redis& redis, const std::string
         if (!parseDate(daily, days)) return errorResponse(400, "daily is a date YYYY-MM-DD");
         // a day stays open a little past its end everywhere on Earth, and no longer
         if (days < today - 1 || days > today + 1) return jsonResponse(422, {{"valid", false}, {"reason", "that day's daily results are closed"}});
+        daily::Date date;
+        if (!daily::parseDate(daily, date)) return errorResponse(400, "daily is a date YYYY-MM-DD");
+        const daily::Deal want = daily::dealOf(date);
+        if (v.round != want.round || v.stage != want.stage || v.deal != want.deal)
+            return jsonResponse(422, {{"valid", false}, {"reason", "not that day's daily deal"}});
         const std::string tag = "{d:" + daily + "}";
         const Reply r = redis.eval(kDailyPlayScript, {tag + ":seen", tag + ":lb", tag + ":names"},
                                    {hash, p.id, std::to_string(v.score), p.name});

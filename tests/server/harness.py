@@ -218,9 +218,11 @@ class Stack:
         return False
 
 
-def replays(count, first_deal=1, maps=("0_0",)):
-    """count valid replays, made by mahjong-replays with the game's own board model."""
-    out = subprocess.run([tool("mahjong-replays"), "--maps", os.path.join(SOURCE, "res", "map"), "--count", str(count),
-                          "--first-deal", str(first_deal), *[a for m in maps for a in ("--map", m)]],
+def replays(count=1, first_deal=1, maps=("0_0",), daily=None):
+    """count valid replays, made by mahjong-replays with the game's own board model (or the
+    clear of a day's daily deal)."""
+    which = ["--daily", daily] if daily else ["--count", str(count), "--first-deal", str(first_deal),
+                                              *[a for m in maps for a in ("--map", m)]]
+    out = subprocess.run([tool("mahjong-replays"), "--maps", os.path.join(SOURCE, "res", "map"), *which],
                          capture_output=True, text=True, timeout=120, check=True)
     return [json.loads(line) for line in out.stdout.splitlines() if line.strip()]
