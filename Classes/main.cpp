@@ -16,12 +16,14 @@
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
 #include "plugins/GameServices.h"
+#include "plugins/OnlineServices.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
     "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
+    "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
     "                        headless runs end when the script ends\n"
@@ -32,7 +34,10 @@ const char* const kUsage =
     "  --lang TAG            language instead of the system's (en, ko, zh-CN, zh-TW, ja, ...)\n"
     "  --demo-ads            show a marked placeholder where the banner ad would be\n"
     "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n"
-    "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n";
+    "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n"
+    "  --server URL          online leaderboards at URL (see scripts/serve); the token and the plays\n"
+    "                        not sent yet are kept in the data folder\n"
+    "  --player-name NAME    the name a first registration on the server sends (default Player)\n";
 
 struct Options {
     bool headless = false;
@@ -40,7 +45,7 @@ struct Options {
     bool hasSeed = false;
     long seed = 0;
     int width = 0, height = 0;
-    std::string script, dataDir, lang, analyticsLog;
+    std::string script, dataDir, lang, analyticsLog, server, playerName;
 };
 
 #ifndef __EMSCRIPTEN__
@@ -69,6 +74,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--lang") { if (!value(o.lang)) return false; }
         else if (a == "--analytics-log") { if (!value(o.analyticsLog)) return false; }
+        else if (a == "--server") { if (!value(o.server)) return false; }
+        else if (a == "--player-name") { if (!value(o.playerName)) return false; }
         else if (a == "--seed") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -116,6 +123,9 @@ int main(int argc, char** argv) {
     if (ec) eng::log("%s: the data folder cannot be made (%s); progress is not saved", opt.dataDir.c_str(), ec.message().c_str());
     eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(opt.dataDir + "/settings.json"));
     plugins::GameServices::getInstance()->setDataDir(opt.dataDir);
+    plugins::OnlineServices::getInstance()->configure(opt.server, opt.dataDir, opt.playerName);
+#else
+    plugins::OnlineServices::getInstance()->configureFromPage();
 #endif
     plugins::Ads::getInstance()->setDemoMode(opt.demoAds);
     plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
@@ -150,11 +160,15 @@ int main(int argc, char** argv) {
 #if defined(__EMSCRIPTEN__)
     return eng::runWeb(app, config);
 #else
-    if (headless) return eng::runHeadless(app, config);
+    int status = 0;
+    if (headless) status = eng::runHeadless(app, config);
 #if defined(MAHJONG_HAVE_SDL)
-    return eng::runDesktop(app, config);
+    else status = eng::runDesktop(app, config);
 #else
-    return eng::runHeadless(app, config);
+    else status = eng::runHeadless(app, config);
 #endif
+    // plays still queued get a short last try; whatever is left goes out at the next start
+    plugins::OnlineServices::getInstance()->flush(3.0);
+    return status;
 #endif
 }

@@ -12,6 +12,7 @@
 #include "NodeUtil.h"
 #include "NuvLayer.h"
 #include "NuvSound.h"
+#include "Replay.h"
 #include "Stage.h"
 #include "Stats.h"
 #include "World.h"
@@ -105,7 +106,7 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
             const Vec2 world = card->convertToWorldSpace(Vec2{size.width * fx, size.height * fy});
             const Vec2 local{world.x, world.y - offset};
             bool onButton = false;
-            for (const char* name : {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause"})
+            for (const char* name : {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause"})
                 onButton = onButton || game->bContainPoint(childNamed(game->rootNode, name), local);
             if (onButton) continue;
             Card* top = nullptr;
@@ -182,6 +183,22 @@ std::string dumpState() {
     field("stage", std::to_string(data->stageIndex));
     field("step", std::to_string(board ? board->getStep() : -1));
     field("cards", std::to_string(board ? static_cast<long>(board->cards.size()) : -1L));
+    const bool built = board && board->isBuilt();
+    field("deal", std::to_string(game ? game->playSetup.deal : -1L));
+    field("undoable", std::to_string(built ? board->model().board().undoable() : 0));
+    field("redoable", std::to_string(built ? board->model().board().redoable() : 0));
+    // the tiles on the board as the player sees them, in play order: [tile, x, y, z, kind, picture]
+    std::string tiles = "[";
+    if (board) {
+        for (const Card* c : board->cards) {
+            if (tiles.size() > 1) tiles += ',';
+            tiles += "[" + std::to_string(c->tile) + "," + std::to_string(c->x) + "," + std::to_string(c->y) + "," +
+                     std::to_string(c->z) + "," + std::to_string(c->type) + "," + std::to_string(c->idx) + "]";
+        }
+    }
+    field("board", tiles + "]");
+    // what the play did so far, as its replay record
+    field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));

@@ -35,6 +35,9 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
         {"back", K::KEY_BACK},
         {"escape", K::KEY_ESCAPE},
         {"backspace", K::KEY_BACKSPACE},
+        {"y", K::KEY_Y},
+        {"ctrl", K::KEY_CTRL},
+        {"shift", K::KEY_SHIFT},
     };
     for (const auto& k : keys)
         if (name == k.name) {
@@ -42,6 +45,22 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
             return true;
         }
     return false;
+}
+
+// "ctrl+shift+z": the keys held (in order) and the key pressed and released among them.
+bool keysFromName(const std::string& name, std::vector<EventKeyboard::KeyCode>& out) {
+    out.clear();
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t plus = name.find('+', start);
+        const std::string part = name.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        EventKeyboard::KeyCode code;
+        if (!keyFromName(part, code)) return false;
+        out.push_back(code);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    return !out.empty();
 }
 
 EventDispatcher* dispatcher() { return eng::Director::getInstance()->getEventDispatcher(); }
@@ -105,8 +124,8 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
                 bad("a name is missing");
                 continue;
             }
-            EventKeyboard::KeyCode code;
-            if (c.verb == "key" && !keyFromName(c.arg, code)) {
+            std::vector<EventKeyboard::KeyCode> codes;
+            if (c.verb == "key" && !keysFromName(c.arg, codes)) {
                 bad("unknown key name");
                 continue;
             }
@@ -167,11 +186,11 @@ void ScriptRunner::run(const Command& c) {
         if (!node) eng::log("%s:%d: no node \"%s\" in the running scene", name_.c_str(), c.line, c.arg.c_str());
         else tapAt(probe::centreOf(node));
     } else if (v == "back" || v == "key") {
-        EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_BACK;
-        if (v == "key") keyFromName(c.arg, code);
-        steps_.push_back([code] {
-            dispatcher()->queueKey(code, true);
-            dispatcher()->queueKey(code, false);
+        std::vector<EventKeyboard::KeyCode> codes{EventKeyboard::KeyCode::KEY_BACK};
+        if (v == "key") keysFromName(c.arg, codes);
+        steps_.push_back([codes] {
+            for (auto code : codes) dispatcher()->queueKey(code, true);
+            for (size_t i = codes.size(); i-- > 0;) dispatcher()->queueKey(codes[i], false);
         });
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));

@@ -9,7 +9,8 @@
 //   tapnode PATH        tap the centre of a node: "btnStart", or "sprRound0/round" (the node "round"
 //                       under the first node named "sprRound0"), popups included
 //   back                the back key
-//   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down, escape, backspace
+//   key NAME            a key pressed and released: h, s, z, y, p, space, enter, left, right, up, down,
+//                       escape, backspace, ctrl, shift; "ctrl+shift+z" holds the keys before each plus
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); a board still dealing or
 //                       shuffling is waited for, up to 10 s; nothing when no pair is free

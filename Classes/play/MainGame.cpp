@@ -1,20 +1,44 @@
 #include "MainGame.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "Daily.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvSound.h"
+#include "Replay.h"
 #include "SceneCreate.h"
 #include "Stats.h"
+#include "engine/io/UserDefault.h"
 
 using eng::Vec2;
 
 namespace {
-constexpr float kPenalty = 8.0f;
-constexpr float kBonus = 2.0f;
-const char* const kButtons[] = {"btnShake", "btnUndo", "btnChoice", "btnHint", "btnPause", "btnStages"};
+const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause", "btnStages"};
+
+// The replay of the last cleared play: replays/last.json beside the settings file, written the
+// same atomic way; where the store is not a file (the browser), a key of the store itself.
+void saveReplay(const std::string& json) {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    if (auto* file = dynamic_cast<eng::FileStorage*>(store->getStorage())) {
+        const std::filesystem::path dir = std::filesystem::path(file->path()).parent_path() / "replays";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            eng::log("%s: the replay folder cannot be made (%s)", dir.string().c_str(), ec.message().c_str());
+            return;
+        }
+        eng::FileStorage out((dir / "last.json").string());
+        out.save(std::vector<uint8_t>(json.begin(), json.end()));
+        return;
+    }
+    store->setStringForKey("replayLast", json);
+    store->flush();
+}
+
 
 // What a stage whose map cannot be played shows, in the twelve language slots.
 const char* const kLoadFailed[12] = {
@@ -68,6 +92,17 @@ bool MainGame::init() {
         rootNode->setAnchorPoint(Vec2{0.5f, 0.5f});
         addChild(rootNode, 10);
     }
+    // The play this scene runs: the stage chosen, a deal number drawn once from the store's seeded
+    // stream (the store seeds it when it is made), and the tile set.
+    playSetup.round = data->roundIndex;
+    playSetup.stage = data->stageIndex;
+    playSetup.deal = lrand48();
+    daily::Date date;
+    if (!daily::activeDate().empty() && daily::parseDate(daily::activeDate(), date)) {
+        // the daily challenge: the date's own deal, the same on every device
+        playSetup.deal = daily::dealOf(date).deal;
+    }
+    playSetup.tileSet = data->tileIndex;
     playState = 1;
     timeLimit = 120.0f;
     timeLeft = timeLimit;
@@ -91,7 +126,7 @@ void MainGame::onEnter() {
     GameData* data = GameData::getInstance();
     NuvAdmob::getInstance()->cachePopupAdmob("gameover");
     timeBar = dynamic_cast<eng::ui::LoadingBar*>(childNamed(findInRoot("timeback"), "loadingBar"));
-    board = GamePlay::createLayer();
+    board = GamePlay::createLayer(playSetup);
     if (board) {
         board->setPosition(0, 0);
         board->setAnchorPoint(Vec2{0, 0});
@@ -102,6 +137,16 @@ void MainGame::onEnter() {
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
     Stats::getInstance()->beginPlay(data->roundIndex, daily::activeDate());
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
+    // Ctrl and Shift are keys of their own: held while another key is released they make a
+    // combination (Ctrl+Y, Ctrl+Shift+Z).
+    auto* modifiers = eng::EventListenerKeyboard::create();
+    auto hold = [this](eng::EventKeyboard::KeyCode code, bool down) {
+        if (code == eng::EventKeyboard::KeyCode::KEY_CTRL) ctrlHeld = down;
+        if (code == eng::EventKeyboard::KeyCode::KEY_SHIFT) shiftHeld = down;
+    };
+    modifiers->onKeyPressed = [hold](eng::EventKeyboard::KeyCode code, eng::Event*) { hold(code, true); };
+    modifiers->onKeyReleased = [hold](eng::EventKeyboard::KeyCode code, eng::Event*) { hold(code, false); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(modifiers, this);
     NuvAdmob::getInstance()->hideAdmob("home");
 }
 
@@ -185,9 +230,9 @@ void MainGame::touchMove(const Vec2& point) {
 void MainGame::touchUp(const Vec2& point) {
     for (const char* name : kButtons)
         if (eng::Node* b = control(name)) b->setScale(1.0f);
-    // release order: shuffle, hint, undo, highlight, pause, and the way back from a stage that
-    // could not be loaded
-    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnChoice", "btnPause", "btnStages"}) {
+    // release order: shuffle, hint, undo, redo, highlight, pause, and the way back from a stage
+    // that could not be loaded
+    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause", "btnStages"}) {
         if (bContainPoint(control(name), point)) {
             pressButton(name);
             return;
@@ -196,28 +241,24 @@ void MainGame::touchUp(const Vec2& point) {
     if (board) board->touchUp(point);
 }
 
-void MainGame::penalty() {
-    timeLeft -= kPenalty;
-    if (timeLeft < 0) timeLeft = 0;
-}
-
 void MainGame::pressButton(const char* name) {
     const std::string n = name;
     NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
     // a cleared board waits for its result: shuffle, hint and undo neither act nor cost time
+    // (the model refuses them too; the penalties of hint and shuffle are the model's)
     const bool boardOver = !board || board->isCleared();
-    if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo")) return;
+    if (boardOver && (n == "btnShake" || n == "btnHint" || n == "btnUndo" || n == "btnRedo")) return;
     if (n == "btnShake") {
         Stats::getInstance()->countShuffle();
-        penalty();
-        if (board) board->reShakeCard();
+        board->reShakeCard();
     } else if (n == "btnHint") {
         Stats::getInstance()->countHint();
-        penalty();
-        if (board) board->hintCard();
+        board->hintCard();
     } else if (n == "btnUndo") {
         Stats::getInstance()->countUndo();
-        if (board) board->undoCard();
+        board->undoCard();
+    } else if (n == "btnRedo") {
+        board->redoCard();
     } else if (n == "btnChoice") {
         if (board) {
             board->setChoice();
@@ -229,6 +270,7 @@ void MainGame::pressButton(const char* name) {
         GameData::getInstance()->runPlayCount = 0;
         moveScene(SCENE_STAGE);
     }
+    syncClock();
 }
 
 void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
@@ -241,7 +283,8 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
     switch (code) {
     case K::KEY_H: pressButton("btnHint"); break;
     case K::KEY_S: pressButton("btnShake"); break;
-    case K::KEY_Z: pressButton("btnUndo"); break;
+    case K::KEY_Z: pressButton(ctrlHeld && shiftHeld ? "btnRedo" : "btnUndo"); break;
+    case K::KEY_Y: pressButton("btnRedo"); break;
     case K::KEY_P:
     case K::KEY_SPACE: pressButton("btnPause"); break;
     default: NuvLayer::keyCommand(code); break;
@@ -262,10 +305,8 @@ eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"
 void MainGame::playTime(float seconds) {
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
-    timeLeft -= seconds;
-    timeElapsed += seconds;
-    if (timeLeft < 0) timeLeft = 0;
-    if (timeLeft > timeLimit) timeLeft = timeLimit;
+    board->model().advance(seconds);
+    syncClock();
     const float percent = timeLeft / timeLimit * 100.0f;
     if (timeBar) timeBar->setPercent(percent);
     setNodeText(findInRoot("txtTime"), getTime());
@@ -284,10 +325,14 @@ void MainGame::playTime(float seconds) {
     else if (stars == 2 && percent > 60) fade(2, true), stars = 3;
 }
 
-void MainGame::timeUp_delegate() {
-    timeLeft += kBonus;
-    if (timeLeft > timeLimit) timeLeft = timeLimit;
+void MainGame::syncClock() {
+    if (!board || !board->isBuilt()) return;
+    timeLeft = static_cast<float>(board->model().timeLeft());
+    timeElapsed = static_cast<float>(board->model().elapsed());
 }
+
+// The bonus of a pair is the model's, counted at the match (and taken back by its undo).
+void MainGame::timeUp_delegate() {}
 
 void MainGame::gameClear_delegate() {
     if (playState != 1) return;
@@ -297,10 +342,14 @@ void MainGame::gameClear_delegate() {
 
 void MainGame::gameClear() {
     GameData* data = GameData::getInstance();
-    const float percent = timeLeft / timeLimit * 100.0f;
-    data->playScore = static_cast<int>(percent * 100.0f);
+    // the score and the time the model took half a second after the last pair, which the replay
+    // holds too, so that the popup and a check of the replay agree
+    const board::Play& play = board->model();
+    data->playScore = play.score();
+    timeElapsed = static_cast<float>(play.clearTime());
     data->playTimeText = getTime();
     Stats::getInstance()->endPlay(true, data->playStars, timeElapsed, data->playScore);
+    saveReplay(board::toJson(board::recordOf(play)));
     createPopup(POPUP_RESULT);
 }
 

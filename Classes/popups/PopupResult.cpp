@@ -74,6 +74,7 @@ void PopupResult::onEnter() {
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
     if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    else NuvPlayService::getInstance()->submitDaily(daily::activeDate());
     // after a daily challenge there is no next stage: the menu leads back to the rounds
     if (!daily::activeDate().empty())
         if (eng::Node* next = find("btnNext")) next->setVisible(false);

@@ -186,6 +186,12 @@ async function main() {
     const before = await ask('setting', 'A0');
     const states = (v) => (v && typeof v.value === 'string' ? [...v.value].map((c) => c.charCodeAt(0)) : []);
     check(states(before)[0] >= 3 && states(before)[1] === 2, 'the store records the clear and opens the next stage');
+    // the browser has no data folder: the replay of the clear lives in the store, under replayLast
+    const replay = await ask('setting', 'replayLast');
+    let recorded = null;
+    try { recorded = JSON.parse(replay && replay.value); } catch (e) { recorded = null; }
+    check(recorded && recorded.version === 1 && recorded.score === s.score && recorded.events.length > 0,
+          `the store keeps the replay of the clear (score ${recorded && recorded.score})`);
     const best = await ask('setting', 'D0_0');
 
     await page.reload();

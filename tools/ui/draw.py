@@ -101,6 +101,8 @@ GLYPHS = {
              '<path d="M62 28 L72 36 L62 44 Z" %s/><path d="M62 52 L72 60 L62 68 Z" %s/>' % (_S, _S, _W, _W),
     "undo": '<path d="M38 41 H55 A13 13 0 0 1 55 67 H42" %s stroke-width="6"/>'
             '<path d="M26 41 L40 29 L40 53 Z" %s/>' % (_S, _W),
+    "redo": '<path d="M58 41 H41 A13 13 0 0 0 41 67 H54" %s stroke-width="6"/>'
+            '<path d="M70 41 L56 29 L56 53 Z" %s/>' % (_S, _W),
     "choice": '<path d="M22 48 Q48 22 74 48 Q48 74 22 48 Z" %s stroke-width="5"/>'
               '<circle cx="48" cy="48" r="8.5" %s/>' % (_S, _W),
     "opt": None,                                            # drawn by _gear()

@@ -190,7 +190,7 @@ def theme_thumb(theme, width=118, height=88):
 ICONS = {
     # frame name: (glyph, style, box)
     "btn_pause": ("pause", "jade", 96), "btn_hint": ("hint", "jade", 96), "btn_shake": ("shake", "jade", 96),
-    "btn_undo": ("undo", "jade", 96), "btn_choice": ("choice", "jade", 96), "btn_opt": ("opt", "jade", 96),
+    "btn_undo": ("undo", "jade", 96), "btn_redo": ("redo", "jade", 96), "btn_choice": ("choice", "jade", 96), "btn_opt": ("opt", "jade", 96),
     "btn_leader": ("leader", "jade", 96), "btn_rate": ("rate", "jade", 96), "btn_help": ("help", "jade", 96),
     "btn_back": ("back", "wood", 96), "btn_menu": ("menu", "wood", 96), "btn_replay": ("replay", "wood", 96),
     "btn_play": ("play", "jade", 112), "btn_next": ("next", "jade", 112),
@@ -212,7 +212,7 @@ def atlas_frames():
     f["img/pill_wood.png"] = draw.pill(*PILL, style="wood")
     f["img/btn_start.png"] = draw.start_button()
     f["img/round_panel.png"] = draw.round_panel()
-    f["img/hud_plate.png"] = draw.plate(504, 72)
+    f["img/hud_plate.png"] = draw.plate(480, 72)
     f["img/bar_track.png"] = draw.bar_track(250, 26)
     f["img/bar_fill.png"] = draw.bar_fill(242, 18)
     for size, tag in ((84, "big"), (34, "hud"), (20, "small")):
@@ -450,12 +450,13 @@ def build_layouts():
     for n in range(4):
         L["csb/ndStage%d.csb" % (n + 2)] = stage_button("clear", stars=n)
 
-    # Play scene controls, all in the top band every screen shows.
+    # Play scene controls, all in the top band every screen shows: pause and highlight on the left,
+    # the clock plate, then undo, redo, shuffle and hint, 86 units apart.
     y = 716
     L["csb/main.csb"] = layout([
-        icon("btnPause", "btn_pause", (56, y)),
-        icon("btnChoice", "btn_choice", (154, y), children=[sprite("img/choice_on.png", (48, 48), "choice")]),
-        node("Node", "timeback", (464, y), children=[
+        icon("btnPause", "btn_pause", (52, y)),
+        icon("btnChoice", "btn_choice", (138, y), children=[sprite("img/choice_on.png", (48, 48), "choice")]),
+        node("Node", "timeback", (426, y), children=[
             sprite("img/hud_plate.png", (0, 0), "plate"),
             sprite("img/bar_track.png", (-22, 0), "track"),
             node("LoadingBar", "loadingBar", (-22, 0), image="img/bar_fill.png", imageType="frame",
@@ -467,10 +468,11 @@ def build_layouts():
             sprite("img/star_hud_on.png", (168, 0), "star1"),
             sprite("img/star_hud_on.png", (206, 0), "star2"),
         ]),
-        text("txtTime", (272, y), "00:00", 30, WHITE, z=2),
-        icon("btnUndo", "btn_undo", (776, y)),
-        icon("btnShake", "btn_shake", (872, y)),
-        icon("btnHint", "btn_hint", (968, y)),
+        text("txtTime", (234, y), "00:00", 30, WHITE, z=2),
+        icon("btnUndo", "btn_undo", (714, y)),
+        icon("btnRedo", "btn_redo", (800, y)),
+        icon("btnShake", "btn_shake", (886, y)),
+        icon("btnHint", "btn_hint", (972, y)),
     ])
 
     def question(name, lines, yes="Yes", no="No"):

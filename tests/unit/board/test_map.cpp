@@ -144,7 +144,7 @@ TEST_F(MapBoardTest, BoardFollowsTheMapOrderOriginAndDrawingOrder) {
 TEST_F(MapBoardTest, TwoTilesOneColumnApartAreNotNeighbours) {
     build(2, 1, {{0, 0, 0}, {1, 0, 0}});
     for (Card* c : board->cards) {
-        EXPECT_TRUE(c->leftCards.empty() && c->rightCards.empty());
+        EXPECT_TRUE(board->model().board().sideNeighbours(c->tile).empty());
         EXPECT_TRUE(c->bChoice());
     }
 }
@@ -157,30 +157,26 @@ TEST_F(MapBoardTest, FirstChoiceGivesConsecutiveTilesOneKindAndCyclesTheDeck) {
     LevelMap map;
     std::string reason;
     ASSERT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason));
-    board = GamePlay::createLayer();
-    board->createBoardNode();
-    for (const auto& t : map.tiles) board->cards.pushBack(Card::createWithData(t.x, t.y, t.z));
-    board->firstChoice();
+    board::Board b(map, 1);
+    b.firstChoice();
     std::map<int, int> kinds;
-    for (size_t i = 0; i < 80; i += 2) {
-        Card* a = board->cards[i];
-        Card* b = board->cards[i + 1];
-        EXPECT_EQ(a->type, b->type) << i;
-        ++kinds[a->type];
-        if (a->type < 35) {
-            EXPECT_EQ(a->idx, a->type);
+    for (int i = 0; i < 80; i += 2) {
+        const board::Tile& x = b.tile(i);
+        const board::Tile& y = b.tile(i + 1);
+        EXPECT_EQ(x.kind, y.kind) << i;
+        ++kinds[x.kind];
+        if (x.kind < 35) {
+            EXPECT_EQ(x.picture, x.kind);
         }
-        if (a->type == 35) {
-            EXPECT_TRUE(a->idx >= 35 && a->idx <= 38 && b->idx == 35 + (a->idx - 35 + 1) % 4);
+        if (x.kind == 35) {
+            EXPECT_TRUE(x.picture >= 35 && x.picture <= 38 && y.picture == 35 + (x.picture - 35 + 1) % 4);
         }
-        if (a->type == 39) {
-            EXPECT_TRUE(a->idx >= 39 && a->idx <= 42 && b->idx == 39 + (a->idx - 39 + 1) % 4);
+        if (x.kind == 39) {
+            EXPECT_TRUE(x.picture >= 39 && x.picture <= 42 && y.picture == 39 + (x.picture - 39 + 1) % 4);
         }
     }
     EXPECT_EQ(kinds.size(), 37u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(board->cards[2 * i]->type, board->cards[2 * (i + 37)]->type);
-    board->cards.clear();
-    board = nullptr;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.tile(2 * i).kind, b.tile(2 * (i + 37)).kind);
 }
 
 TEST_F(MapBoardTest, MissingOrEmptyFileLogsTheOpenErrorAndLeavesAnEmptyBoard) {
