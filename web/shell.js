@@ -108,7 +108,9 @@
   window.Module = {
     canvas: canvas,
     noInitialRun: true,
-    arguments: params.has('seed') ? ['--seed', params.get('seed')] : [],
+    // ?seed=N and ?deal=R_S:N (a deal to open straight into) become the program's own options
+    arguments: [].concat(params.has('seed') ? ['--seed', params.get('seed')] : [],
+                         params.has('deal') ? ['--deal', params.get('deal')] : []),
     startAspect: function () { return startAspect; },
     // The game wants a late file now: 1 when it has just been put in place.
     fetchLateNow: function (name) {
