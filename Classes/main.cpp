@@ -10,6 +10,7 @@
 #include "AppDelegate.h"
 #include "Daily.h"
 #include "GameData.h"
+#include "MainGame.h"
 #include "Probe.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
@@ -23,6 +24,7 @@ namespace {
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
     "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
+    "               [--deal R_S:N]\n"
     "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
@@ -85,6 +87,18 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "mahjong: --size needs WxH, such as 1024x576, not \"%s\"\n", v.c_str());
                 return false;
             }
+        } else if (a == "--deal") {
+            // R_S:N, round and stage from 0 as the map files are named; a bad value is told and ignored
+            if (!value(v)) return false;
+            int round = -1, stage = -1, used = 0;
+            long long deal = -1;
+            if (std::sscanf(v.c_str(), "%d_%d:%lld%n", &round, &stage, &deal, &used) == 3 && used == static_cast<int>(v.size()) &&
+                round >= 0 && round < GameData::kRounds && stage >= 0 && stage < GameData::kStages && deal >= 0 &&
+                deal <= 2147483647LL && v.find_first_of("+- ") == std::string::npos)
+                MainGame::openAtStart(round, stage, static_cast<long>(deal));
+            else
+                std::fprintf(stderr, "mahjong: --deal needs ROUND_STAGE:DEAL such as 2_15:12345 (round 0-5, stage 0-71, "
+                                     "deal 0-2147483647), not \"%s\"; the game starts as usual\n", v.c_str());
         } else if (a == "--date") {
             // a bad date is told and then ignored: the game starts as on any day
             if (!value(v)) return false;
