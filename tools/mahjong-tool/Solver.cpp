@@ -12,6 +12,8 @@ namespace {
 constexpr int kProbeEvery = 2;
 // the deepest level below the root where two kinds are probed together (probes run on even levels)
 constexpr int kPairProbeDepth = 2;
+// ... once the search has taken that many boards (an easy board never pays for them)
+constexpr uint64_t kPairProbeAfter = 4000;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
@@ -303,21 +305,29 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.firstLeave.assign(kinds_, -1);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
-    for (attempt_ = 0; attempt_ < kQuickTries; ++attempt_) {
+    // one plain search; 1 when it cleared the board, -1 when the budget ran out
+    auto tryQuick = [&](int run) {
         quickNodes_ = 0;
         quickLimit_ = std::min(kQuickNodes, nodeLimit - std::min(nodeLimit, nodes_));
-        rng_ = 0x9E3779B97F4A7C15ull * (attempt_ + 1);
+        quickShuffle_ = run > 0;
+        rng_ = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(run + 1);
         if (quick(0)) {
             result.solvable = true;
             result.nodes = nodes_ + quickNodes_;
             result.moves = path_;
-            scratch_.reset();
-            return result;
+            return 1;
         }
         nodes_ += std::min(quickNodes_, quickLimit_);
         if (timedOut_ || nodes_ >= nodeLimit) {
             result.decided = false;
             result.nodes = nodes_;
+            return -1;
+        }
+        return 0;
+    };
+    int quickRun = 0;
+    for (; quickRun < kQuickTries; ++quickRun) {
+        if (tryQuick(quickRun) != 0) {
             scratch_.reset();
             return result;
         }
@@ -337,6 +347,13 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
         if (result.solvable || !aborted_ || last || timedOut_) break;
+        // between runs, a plain search with new choices: cheap, and often enough it clears
+        const int q = tryQuick(quickRun++);
+        if (q != 0) {
+            memo_.reset();
+            scratch_.reset();
+            return result;
+        }
     }
     memo_.reset();
     scratch_.reset();
@@ -443,8 +460,9 @@ bool Solver::search(int depth) {
     }
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
-    // two kinds at once costs as much as many boards: at the root once, and two levels down
-    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth;
+    // two kinds at once costs as much as many boards: at the root once, and two levels down on
+    // long searches
+    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth && nodes_ > kPairProbeAfter;
     // At the root, what the probes rule out can force pairs that let the next round rule out more:
     // the probes run again until a round finds nothing new.
     for (;;) {
@@ -608,7 +626,7 @@ bool Solver::quick(int depth) {
                 }
                 int w = weightNow(f[i]) + weightNow(f[j]);
                 if (left == 2) w += 1;
-                if (attempt_ > 0) w = w * 4 + static_cast<int>(nextRandom() & 7);
+                if (quickShuffle_) w = w * 4 + static_cast<int>(nextRandom() & 7);
                 level.moves.push_back(Scratch::Level::Move{f[i], f[j], w});
             }
     }
