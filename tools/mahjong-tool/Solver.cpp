@@ -14,6 +14,8 @@ constexpr int kProbeEvery = 2;
 constexpr int kPairProbeDepth = 2;
 // ... once the search has taken that many boards (an easy board never pays for them)
 constexpr uint64_t kPairProbeAfter = 4000;
+// ... and at the root, once the exact search has taken that many boards without an answer
+constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
@@ -325,6 +327,15 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
         return 0;
     };
+    // The probes on the dealt board first: a board they prove stuck needs no search, and the pairings
+    // they rule out stay ruled out on every board the plain searches reach (what cannot clear the
+    // dealt board cannot clear a board it leads to).
+    probeHere_ = true;
+    pairProbe_ = false;
+    if (stuck()) {
+        scratch_.reset();
+        return result;
+    }
     int quickRun = 0;
     for (; quickRun < kQuickTries; ++quickRun) {
         if (tryQuick(quickRun) != 0) {
@@ -333,6 +344,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
+    proverStart_ = nodes_;
+    rootPairsDone_ = false;
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
@@ -462,7 +475,9 @@ bool Solver::search(int depth) {
     probeHere_ = depth % kProbeEvery == 0;
     // two kinds at once costs as much as many boards: at the root once, and two levels down on
     // long searches
-    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth && nodes_ > kPairProbeAfter;
+    pairProbe_ = depth == 0 ? !rootPairsDone_ && nodes_ >= proverStart_ + kRootPairAfter
+                            : depth <= kPairProbeDepth && nodes_ >= proverStart_ + kPairProbeAfter;
+    if (depth == 0 && pairProbe_) rootPairsDone_ = true;
     // At the root, what the probes rule out can force pairs that let the next round rule out more:
     // the probes run again until a round finds nothing new.
     for (;;) {
@@ -598,6 +613,7 @@ bool Solver::quick(int depth) {
         undo();
         return false;
     }
+    // the cheap proofs only: probing here costs more than it saves
     probeHere_ = pairProbe_ = false;
     if (stuck()) {
         seen = hash_;
@@ -623,6 +639,8 @@ bool Solver::quick(int depth) {
                     for (int m = 0; m < count; ++m)
                         if (m != i && m != j) r[q++] = f[m];
                     if (above(r[0], r[1]) || above(r[1], r[0])) continue;
+                    // nor may the pairing the move makes be one the probes ruled out
+                    if (dead_[k] != 0 && (dead_[k] >> wayOf(k, f[i], f[j]) & 1)) continue;
                 }
                 int w = weightNow(f[i]) + weightNow(f[j]);
                 if (left == 2) w += 1;
@@ -643,6 +661,19 @@ bool Solver::quick(int depth) {
     if (quickNodes_ <= quickLimit_) seen = hash_;
     undo();
     return false;
+}
+
+// The pairing (1..3, the partner of the kind's lowest tile) that taking a and b of a kind with four
+// tiles left makes.
+int Solver::wayOf(int kind, int a, int b) const {
+    int v[4], c = 0;
+    for (int t : tilesOfKind_[kind])
+        if (present(t) && c < 4) v[c++] = t;
+    for (int i = 1; i < 4; ++i)
+        if ((v[0] == a && v[i] == b) || (v[0] == b && v[i] == a)) return i;
+    for (int i = 1; i < 4; ++i)
+        if (v[i] != a && v[i] != b) return i;
+    return 0;
 }
 
 // How much a free tile holds back now: the tiles under it, and the tiles of its row that wait on it
@@ -915,10 +946,11 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
     const int* sim = sc.sim.data();
     auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
+    // (only the free ones: a tile not free yet is looked at again when it becomes free)
     auto wakeKind = [&](int t) {
         if (sc.pairOf[t] >= 0) return;
         for (int u : tilesOfKind_[kindOf_[t]])
-            if (u != t && !sc.gone[u]) sc.work.push_back(u);
+            if (u != t && !sc.gone[u] && simFree(u)) sc.work.push_back(u);
     };
     auto touched = [&](int u) {
         if (!simFree(u)) return;

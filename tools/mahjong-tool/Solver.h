@@ -66,6 +66,7 @@ private:
     bool outOfTime();
     bool quick(int depth);
     int weightNow(int t) const;
+    int wayOf(int kind, int a, int b) const;
     bool stuck();
     bool looseClears();
     void setPairs(bool on);
@@ -113,7 +114,9 @@ private:
     bool hasDeadline_ = false, timedOut_ = false;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t quickNodes_ = 0, quickLimit_ = 0;
-    bool quickShuffle_ = false;                 // quick() breaks ties at random
+    bool quickShuffle_ = false;
+    uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
+    bool rootPairsDone_ = false;                 // quick() breaks ties at random
     std::vector<int> weight_;                   // per tile: how much it holds back
     bool aborted_ = false;
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
