@@ -19,8 +19,14 @@ constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
-constexpr int kQuickTries = 3;
-constexpr uint64_t kQuickNodes = 200;
+// Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
+// the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
+// kinds together, the rest after.
+constexpr int kQuickFirst = 10;
+constexpr int kQuickTries = 100;
+constexpr uint64_t kQuickNodes = 60;
+// the noise: a move's weight is scaled by 4 and up to this much is added at random
+constexpr uint64_t kQuickNoise = 200;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
 constexpr uint64_t kUnit = 128;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
@@ -246,6 +252,7 @@ bool Solver::outOfTime() {
 }
 
 SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
+    rootPairsDone_ = false;
     hasDeadline_ = msLimit > 0;
     timedOut_ = false;
     if (hasDeadline_)
@@ -308,9 +315,9 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
-    auto tryQuick = [&](int run) {
+    auto tryQuick = [&](int run, uint64_t boards) {
         quickNodes_ = 0;
-        quickLimit_ = std::min(kQuickNodes, nodeLimit - std::min(nodeLimit, nodes_));
+        quickLimit_ = std::min(boards, nodeLimit - std::min(nodeLimit, nodes_));
         quickShuffle_ = run > 0;
         rng_ = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(run + 1);
         if (quick(0)) {
@@ -338,14 +345,27 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     }
     int quickRun = 0;
     for (; quickRun < kQuickTries; ++quickRun) {
-        if (tryQuick(quickRun) != 0) {
+        if (quickRun == kQuickFirst) {
+            // the board resists: probe two kinds at once on the dealt board, round after round
+            // until one finds nothing new, before the remaining plain searches
+            probeHere_ = pairProbe_ = true;
+            for (;;) {
+                const size_t known = deadLog_.size();
+                if (stuck()) {
+                    scratch_.reset();
+                    return result;
+                }
+                if (deadLog_.size() == known) break;
+            }
+            rootPairsDone_ = true;
+        }
+        if (tryQuick(quickRun, kQuickNodes) != 0) {
             scratch_.reset();
             return result;
         }
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
     proverStart_ = nodes_;
-    rootPairsDone_ = false;
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
@@ -360,8 +380,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
         if (result.solvable || !aborted_ || last || timedOut_) break;
-        // between runs, a plain search with new choices: cheap, and often enough it clears
-        const int q = tryQuick(quickRun++);
+        // between runs, a plain search with new choices: cheap, and now and then it clears
+        const int q = tryQuick(quickRun++, kQuickNodes);
         if (q != 0) {
             memo_.reset();
             scratch_.reset();
@@ -644,7 +664,7 @@ bool Solver::quick(int depth) {
                 }
                 int w = weightNow(f[i]) + weightNow(f[j]);
                 if (left == 2) w += 1;
-                if (quickShuffle_) w = w * 4 + static_cast<int>(nextRandom() & 7);
+                if (quickShuffle_) w = w * 4 + static_cast<int>(nextRandom() % (kQuickNoise + 1));
                 level.moves.push_back(Scratch::Level::Move{f[i], f[j], w});
             }
     }
