@@ -355,6 +355,12 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
                     scratch_.reset();
                     return result;
                 }
+                if (timedOut_) {
+                    result.decided = false;
+                    result.nodes = nodes_;
+                    scratch_.reset();
+                    return result;
+                }
                 if (deadLog_.size() == known) break;
             }
             rootPairsDone_ = true;
@@ -487,7 +493,7 @@ bool Solver::search(int depth) {
         undoAll();
         return false;
     };
-    if (++nodes_ > limit_ || ((nodes_ & 63) == 0 && outOfTime())) {
+    if (++nodes_ > limit_ || timedOut_ || ((nodes_ & 63) == 0 && outOfTime())) {
         aborted_ = true;
         return fail(false);
     }
@@ -876,6 +882,8 @@ bool Solver::pairProbes() {
         sc.pairOf[rest[1]] = on ? rest[0] : -1;
     };
     for (size_t i = 0; i < kinds.size(); ++i) {
+        // out of time: no verdict (the search stops at its next board)
+        if (outOfTime()) return false;
         const int k1 = kinds[i];
         for (; played < sc.firstLeave[k1]; ++played) {
             const int t = sc.order[static_cast<size_t>(played)];

@@ -1,7 +1,8 @@
 // The exact solver against plain exhaustive search on small random boards, and its clearing orders
-// replayed under the game's own free rule.
+// replayed on the game's board model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "Board.h"
 #include "GamePlay.h"
 #include "Solver.h"
 
@@ -48,15 +50,24 @@ bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present
     return false;
 }
 
-// Replays moves under the free rule: every tile once, in pairs of one kind, both free at the time.
+// Replays moves on the game's own board model: every move must be one the board accepts, none may
+// leave the board without a free pair (it would shuffle) or with one free tile (it would move it),
+// and the board must end empty.
 bool replays(const std::vector<SolverTile>& tiles, const std::vector<std::pair<int, int>>& moves) {
-    std::vector<char> present(tiles.size(), 1);
-    for (const auto& [a, b] : moves) {
-        if (a == b || !present[a] || !present[b] || tiles[a].type != tiles[b].type) return false;
-        if (!isFree(tiles, present, a) || !isFree(tiles, present, b)) return false;
-        present[a] = present[b] = 0;
+    board::LevelMap map;
+    map.width = map.height = board::LevelMap::kMaxSide;
+    for (const SolverTile& t : tiles) {
+        map.tiles.push_back(board::Pos{t.x, t.y, t.z});
+        map.layers = std::max(map.layers, t.z + 1);
     }
-    return moves.size() * 2 == tiles.size();
+    board::Board b(map);
+    for (size_t i = 0; i < tiles.size(); ++i) b.setPicture(static_cast<int>(i), tiles[i].type);
+    for (const auto& [l, r] : moves) {
+        if (b.check(l, r) != board::MoveError::None) return false;
+        const board::Outcome o = b.match(l, r);
+        if (o.shuffled || o.rescued >= 0) return false;
+    }
+    return b.empty();
 }
 
 // Random positions on two or three layers, packed enough that tiles block each other, with
@@ -180,6 +191,9 @@ TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
         if (!r.solvable) continue;
         ++cleared;
         EXPECT_TRUE(replays(tiles, r.moves)) << "deal " << deal;
+        // the replay can fail: the same moves backwards start with tiles that lie under others
+        const std::vector<std::pair<int, int>> backwards(r.moves.rbegin(), r.moves.rend());
+        EXPECT_FALSE(replays(tiles, backwards)) << "deal " << deal;
     }
     EXPECT_GE(cleared, 3);
 }
