@@ -1,4 +1,4 @@
-// The play scene: the board, its five control buttons, the clock with its bar, text and three stars,
+// The play scene: the board, its six control buttons, the clock with its bar, text and three stars,
 // and the pause and result popups.
 #pragma once
 
@@ -6,6 +6,7 @@
 
 #include "GamePlayDelegate.h"
 #include "NuvLayer.h"
+#include "Play.h"
 
 class GamePlay;
 namespace eng::ui { class LoadingBar; }
@@ -14,6 +15,17 @@ class MainGame : public NuvLayer, public GamePlayDelegate {
 public:
     static MainGame* create();
     static eng::Scene* createScene();
+
+    // The next play deals this number instead of drawing one (the result popup's same deal, --deal).
+    static void requestDeal(long deal);
+    // A play to open straight after the splash (--deal R_S:N): round and stage from 0.
+    static void openAtStart(int round, int stage, long deal);
+    // Takes the play asked for at start, if any: true once, with the round and stage set in the
+    // store and the deal requested.
+    static bool takeStartPlay();
+    // "R-S #N": round and stage counted from 1, and the deal number
+    std::string dealLabel() const;
+    const board::PlaySetup& dealSetup() const;   // the play's setup, with the deal shown
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -31,6 +43,7 @@ public:
     void playTime(float seconds);
     void gameClear();
 
+    board::PlaySetup playSetup;       // what this play starts from
     GamePlay* board = nullptr;
     float timeLeft = 120;
     float timeLimit = 120;
@@ -41,7 +54,11 @@ public:
 
 private:
     void addBackground();
-    void penalty();
+    void syncClock();                     // timeLeft and timeElapsed from the model's clock
+    void showLoadFailure();                       // the stage's map was refused: say so, and the way back
+    eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
+    bool ctrlHeld = false;
+    bool shiftHeld = false;
 };

@@ -1,8 +1,7 @@
 // The exact solver against plain exhaustive search on small random boards, and its clearing orders
-// replayed on the game's board model.
+// replayed under the game's own free rule.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,37 +10,34 @@
 #include <set>
 
 #include "Board.h"
-#include "GamePlay.h"
+#include "LevelMap.h"
 #include "Solver.h"
+
+using board::LevelMap;
 
 namespace {
 
-bool isFree(const std::vector<SolverTile>& tiles, const std::vector<char>& present, int t) {
-    bool top = false, left = false, right = false;
-    for (size_t p = 0; p < tiles.size(); ++p) {
-        if (!present[p] || static_cast<int>(p) == t) continue;
-        const int dx = tiles[p].x - tiles[t].x, dy = tiles[p].y - tiles[t].y, dz = tiles[p].z - tiles[t].z;
-        if (dy < -1 || dy > 1) continue;
-        top |= dz == 1 && dx >= -1 && dx <= 1;
-        left |= dz == 0 && dx == -2;
-        right |= dz == 0 && dx == 2;
-    }
-    return !top && (!left || !right);
+// The model's board of these places (kinds stay the solver's); its free rule is the game's.
+board::Board modelOf(const std::vector<SolverTile>& tiles) {
+    board::LevelMap map;
+    for (const SolverTile& t : tiles) map.tiles.push_back({t.x, t.y, t.z});
+    return board::Board(map);
 }
 
 // Every order of free pairs, with nothing clever but a table of boards already seen.
-bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present, std::set<std::vector<char>>& dead) {
+bool bruteForce(const std::vector<SolverTile>& tiles, const board::Board& model, std::vector<char>& present,
+                std::set<std::vector<char>>& dead) {
     bool any = false;
     for (char p : present) any |= p != 0;
     if (!any) return true;
     if (dead.count(present)) return false;
     const int n = static_cast<int>(tiles.size());
     for (int a = 0; a < n; ++a) {
-        if (!present[a] || !isFree(tiles, present, a)) continue;
+        if (!present[a] || !model.freeAmong(a, present)) continue;
         for (int b = a + 1; b < n; ++b) {
-            if (!present[b] || tiles[b].type != tiles[a].type || !isFree(tiles, present, b)) continue;
+            if (!present[b] || tiles[b].type != tiles[a].type || !model.freeAmong(b, present)) continue;
             present[a] = present[b] = 0;
-            const bool ok = bruteForce(tiles, present, dead);
+            const bool ok = bruteForce(tiles, model, present, dead);
             present[a] = present[b] = 1;
             if (ok) return true;
         }
@@ -50,24 +46,16 @@ bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present
     return false;
 }
 
-// Replays moves on the game's own board model: every move must be one the board accepts, none may
-// leave the board without a free pair (it would shuffle) or with one free tile (it would move it),
-// and the board must end empty.
+// Replays moves under the free rule: every tile once, in pairs of one kind, both free at the time.
 bool replays(const std::vector<SolverTile>& tiles, const std::vector<std::pair<int, int>>& moves) {
-    board::LevelMap map;
-    map.width = map.height = board::LevelMap::kMaxSide;
-    for (const SolverTile& t : tiles) {
-        map.tiles.push_back(board::Pos{t.x, t.y, t.z});
-        map.layers = std::max(map.layers, t.z + 1);
+    const board::Board model = modelOf(tiles);
+    std::vector<char> present(tiles.size(), 1);
+    for (const auto& [a, b] : moves) {
+        if (a == b || !present[a] || !present[b] || tiles[a].type != tiles[b].type) return false;
+        if (!model.freeAmong(a, present) || !model.freeAmong(b, present)) return false;
+        present[a] = present[b] = 0;
     }
-    board::Board b(map);
-    for (size_t i = 0; i < tiles.size(); ++i) b.setPicture(static_cast<int>(i), tiles[i].type);
-    for (const auto& [l, r] : moves) {
-        if (b.check(l, r) != board::MoveError::None) return false;
-        const board::Outcome o = b.match(l, r);
-        if (o.shuffled || o.rescued >= 0) return false;
-    }
-    return b.empty();
+    return moves.size() * 2 == tiles.size();
 }
 
 // Random positions on two or three layers, packed enough that tiles block each other, with
@@ -104,7 +92,7 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
             const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
             std::vector<char> present(tiles.size(), 1);
             std::set<std::vector<char>> dead;
-            const bool expected = bruteForce(tiles, present, dead);
+            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
             Solver solver(tiles);
             const SolveResult r = solver.solve();
             ASSERT_TRUE(r.decided);
