@@ -28,8 +28,11 @@ struct Glyph {
 
 class Font : public Ref {
 public:
-    // Cached by file name; nullptr and one log line naming the file when it is missing or not a font.
+    // Cached by file name; nullptr and one log line naming the file when it is missing or not a font
+    // (the line says what is wrong with it: a font is checked before the TrueType reader sees it).
     static Font* get(const std::string& file);
+    // True when the file is there but cannot be used as a font (Font::get logged why).
+    static bool isDamaged(const std::string& file);
     static void purgeCache();                               // tests: forget every font and atlas
     ~Font() override;
 
