@@ -65,11 +65,22 @@ Font* Font::get(const std::string& file) {
         return nullptr;
     }
     const std::string path = files->fullPathForFilename(file);
+    return load(file, path.empty() ? file : path, data.getBytes(), data.getSize());
+}
+
+Font* Font::getFromData(const std::string& name, const uint8_t* data, size_t size) {
+    auto& cache = fontCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    return load(name, name, data, size);
+}
+
+Font* Font::load(const std::string& file, const std::string& nameForLog, const uint8_t* data, size_t size) {
+    auto& cache = fontCache();
     auto impl = std::make_unique<Impl>();
-    impl->bytes.assign(data.getBytes(), data.getBytes() + data.getSize());
+    if (data) impl->bytes.assign(data, data + size);
     const std::string fault = checkFont(impl->bytes.data(), impl->bytes.size());
     if (!fault.empty() || !stbtt_InitFont(&impl->info, impl->bytes.data(), 0)) {
-        log("Font: %s is not a usable font: %s", (path.empty() ? file : path).c_str(),
+        log("Font: %s is not a usable font: %s", nameForLog.c_str(),
             fault.empty() ? "the TrueType reader refuses it" : fault.c_str());
         cache[file] = nullptr;
         return nullptr;

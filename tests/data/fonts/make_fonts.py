@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """Writes tiny.ttf, the small TrueType font the font tests damage: four glyphs drawn here (.notdef,
 a square "A" with a bowed side and a hole, "B" made of two "A" components side by side, and an empty space),
-a format 4 cmap, and pair kerning A-B in GPOS.
+a format 4 cmap, and pair kerning A-B in GPOS; and small.otf, the game's font (CFF outlines; its
+licence is in res/LICENSES) cut down to eight glyphs with their kerning. Both also seed the font
+fuzzer (tests/fuzz/corpus/font).
 
     /usr/bin/python3 tests/data/fonts/make_fonts.py      (needs Debian's python3-fonttools)
 """
 import os
+import shutil
 
+from fontTools import subset
 from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib import TTFont
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 
 
 def square_a():
@@ -61,6 +67,19 @@ def main():
     fb.addOpenTypeFeatures("feature kern { pos A B -100; } kern;")
     fb.updateHead(created=3786825600, modified=3786825600)   # fixed, so the output is the same each run
     fb.save(os.path.join(HERE, "tiny.ttf"))
+
+    opts = subset.Options()
+    opts.layout_features = ["kern"]
+    font = TTFont(os.path.join(ROOT, "res", "font", "game.ttf"))
+    cut = subset.Subsetter(opts)
+    cut.populate(text="AVag1 \u3042\u6f22")
+    cut.subset(font)
+    font.save(os.path.join(HERE, "small.otf"))
+
+    corpus = os.path.join(ROOT, "tests", "fuzz", "corpus", "font")
+    os.makedirs(corpus, exist_ok=True)
+    for name in ("tiny.ttf", "small.otf"):
+        shutil.copy(os.path.join(HERE, name), os.path.join(corpus, name))
 
 
 if __name__ == "__main__":

@@ -155,6 +155,8 @@ protected:
 TEST_F(FontCheckTest, WholeFontsPass) {
     EXPECT_EQ(checkFont(tiny().data(), tiny().size()), "");
     EXPECT_EQ(checkFont(game().data(), game().size()), "");
+    const Bytes small = readFile(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/fonts/small.otf");
+    EXPECT_EQ(checkFont(small.data(), small.size()), "");
 }
 
 TEST_F(FontCheckTest, EachDamageIsRefusedWithItsReasonAndTheFileNamed) {
