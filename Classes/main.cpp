@@ -8,18 +8,22 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Daily.h"
 #include "GameData.h"
+#include "Probe.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
 #include "plugins/GameServices.h"
+#include "plugins/OnlineServices.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
-    "               [--lang TAG] [--demo-ads] [--analytics-log FILE]\n"
+    "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
+    "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
     "                        headless runs end when the script ends\n"
@@ -29,7 +33,11 @@ const char* const kUsage =
     "  --size WxH            size of the window (the visible area is 1024 wide)\n"
     "  --lang TAG            language instead of the system's (en, ko, zh-CN, zh-TW, ja, ...)\n"
     "  --demo-ads            show a marked placeholder where the banner ad would be\n"
-    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n";
+    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n"
+    "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n"
+    "  --server URL          online leaderboards at URL (see scripts/serve); the token and the plays\n"
+    "                        not sent yet are kept in the data folder\n"
+    "  --player-name NAME    the name a first registration on the server sends (default Player)\n";
 
 struct Options {
     bool headless = false;
@@ -37,7 +45,7 @@ struct Options {
     bool hasSeed = false;
     long seed = 0;
     int width = 0, height = 0;
-    std::string script, dataDir, lang, analyticsLog;
+    std::string script, dataDir, lang, analyticsLog, server, playerName;
 };
 
 #ifndef __EMSCRIPTEN__
@@ -66,6 +74,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--lang") { if (!value(o.lang)) return false; }
         else if (a == "--analytics-log") { if (!value(o.analyticsLog)) return false; }
+        else if (a == "--server") { if (!value(o.server)) return false; }
+        else if (a == "--player-name") { if (!value(o.playerName)) return false; }
         else if (a == "--seed") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -82,6 +92,13 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "mahjong: --size needs WxH, such as 1024x576, not \"%s\"\n", v.c_str());
                 return false;
             }
+        } else if (a == "--date") {
+            // a bad date is told and then ignored: the game starts as on any day
+            if (!value(v)) return false;
+            daily::Date d;
+            std::string why;
+            if (daily::parseDate(v, d, &why)) daily::setToday(d);
+            else std::fprintf(stderr, "mahjong: --date needs a date as YYYY-MM-DD, not \"%s\" (%s); the device's date is used\n", v.c_str(), why.c_str());
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -106,6 +123,9 @@ int main(int argc, char** argv) {
     if (ec) eng::log("%s: the data folder cannot be made (%s); progress is not saved", opt.dataDir.c_str(), ec.message().c_str());
     eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(opt.dataDir + "/settings.json"));
     plugins::GameServices::getInstance()->setDataDir(opt.dataDir);
+    plugins::OnlineServices::getInstance()->configure(opt.server, opt.dataDir, opt.playerName);
+#else
+    plugins::OnlineServices::getInstance()->configureFromPage();
 #endif
     plugins::Ads::getInstance()->setDemoMode(opt.demoAds);
     plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
@@ -134,16 +154,21 @@ int main(int argc, char** argv) {
     if (headless || scripted) {
         script.setQuitAtEnd(headless);
         config.onFrame = [&script] { script.onFrame(); };
+        config.busy = [&script] { return !script.finished(); };   // its waits count frames
     }
 
 #if defined(__EMSCRIPTEN__)
     return eng::runWeb(app, config);
 #else
-    if (headless) return eng::runHeadless(app, config);
+    int status = 0;
+    if (headless) status = eng::runHeadless(app, config);
 #if defined(MAHJONG_HAVE_SDL)
-    return eng::runDesktop(app, config);
+    else status = eng::runDesktop(app, config);
 #else
-    return eng::runHeadless(app, config);
+    else status = eng::runHeadless(app, config);
 #endif
+    // plays still queued get a short last try; whatever is left goes out at the next start
+    plugins::OnlineServices::getInstance()->flush(3.0);
+    return status;
 #endif
 }

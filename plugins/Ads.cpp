@@ -25,8 +25,7 @@ void Ads::cache(const std::string& name) {
 void Ads::show(const std::string& name) {
     calls_.push_back("show " + name);
     if (!isAvailable(name)) return;
-    if (banner_ && banner_->getParent() && banner_->getScene() == eng::Director::getInstance()->getRunningScene())
-        return;
+    if (isBannerShown()) return;
     hide(name);
     calls_.pop_back();   // the hide above is bookkeeping, not a call the game made
 
@@ -67,6 +66,6 @@ void Ads::hide(const std::string& name) {
     if (listener_) listener_->adViewDidDismissScreen(name);
 }
 
-bool Ads::isBannerShown() const { return banner_ && banner_->getParent(); }
+bool Ads::isBannerShown() const { return banner_ && banner_->getParent() && banner_->getScene() == sceneShown(); }
 
 }  // namespace plugins

@@ -45,8 +45,14 @@ eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Colo
     return label;
 }
 
-bool addToRunningScene(eng::Node* node, int z) {
+eng::Scene* sceneShown() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (auto* fade = dynamic_cast<eng::TransitionFade*>(scene)) return fade->getInScene();
+    return scene;
+}
+
+bool addToRunningScene(eng::Node* node, int z) {
+    eng::Scene* scene = sceneShown();
     if (!scene || !node) return false;
     scene->addChild(node, z);
     return true;

@@ -18,7 +18,11 @@ public:
 // A text line at the given point (anchor at its centre); null when no font could be loaded.
 eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Color3B& color);
 
-// Adds node to the running scene above everything the game draws; false when no scene runs.
+// The scene the player is shown or being led to: the running scene, or during a fade the scene the
+// fade leads to (the fade itself is gone when it ends, and whatever was added to it with it).
+eng::Scene* sceneShown();
+
+// Adds node to sceneShown() above everything the game draws; false when no scene runs.
 bool addToRunningScene(eng::Node* node, int z);
 
 }  // namespace plugins

@@ -87,33 +87,6 @@ void Card::setCard(int tileSet, int type_, int idx_) {
     addChild(face, 5);
 }
 
-void Card::setNeighbors(Card* other) {
-    const int dx = other->x - x, dy = other->y - y, dz = other->z - z;
-    if (dz == 0 && dy >= -1 && dy <= 1) {
-        if (dx == -2) leftCards.pushBack(other);
-        else if (dx == 2) rightCards.pushBack(other);
-    } else if ((dz == 1 || dz == -1) && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-        (dz == 1 ? topCards : underCards).pushBack(other);
-    }
-    state = 2;
-}
-
-bool Card::bChoice() const { return topCards.empty() && (leftCards.empty() || rightCards.empty()); }
-
-void Card::outCard() {
-    // Walk copies: a neighbour's removal may drop the last reference another list holds.
-    retain();
-    for (size_t i = leftCards.size(); i-- > 0;) leftCards[i]->outRightCard(this);
-    for (size_t i = rightCards.size(); i-- > 0;) rightCards[i]->outLeftCard(this);
-    for (size_t i = underCards.size(); i-- > 0;) underCards[i]->outTopCard(this);
-    state = 3;
-    release();
-}
-
-void Card::outLeftCard(Card* c) { leftCards.eraseObject(c, true); }
-void Card::outRightCard(Card* c) { rightCards.eraseObject(c, true); }
-void Card::outTopCard(Card* c) { topCards.eraseObject(c, true); }
-
 void Card::setChoice() {
     if (!face) return;
     choiced = true;
@@ -153,7 +126,7 @@ void Card::setHint() {
                                           eng::TintTo::create(0.3f, kSelected), eng::TintTo::create(0.3f, kWhite)));
 }
 
-void Card::choiceFail(bool highlight) {
+void Card::choiceFail(const std::vector<Card*>& sides, bool highlight) {
     if (!face) return;
     // A second refusal while the first still runs starts over: the colour it fades back to is the
     // board's, never the blue the face is fading from.
@@ -161,8 +134,8 @@ void Card::choiceFail(bool highlight) {
     face->setRotation(0);
     face->setColor(kRefused);
     face->runAction(eng::Sequence::create(shake(), eng::TintTo::create(0.1f, boardColor(highlight))));
-    for (size_t i = leftCards.size(); i-- > 0;) leftCards[i]->neightborsFail();
-    for (size_t i = rightCards.size(); i-- > 0;) rightCards[i]->neightborsFail();
+    for (Card* side : sides)
+        if (side) side->neightborsFail();
 }
 
 void Card::neightborsFail() {

@@ -1,4 +1,4 @@
-// The play scene: the board, its five control buttons, the clock with its bar, text and three stars,
+// The play scene: the board, its six control buttons, the clock with its bar, text and three stars,
 // and the pause and result popups.
 #pragma once
 
@@ -6,6 +6,7 @@
 
 #include "GamePlayDelegate.h"
 #include "NuvLayer.h"
+#include "Play.h"
 
 class GamePlay;
 namespace eng::ui { class LoadingBar; }
@@ -31,6 +32,7 @@ public:
     void playTime(float seconds);
     void gameClear();
 
+    board::PlaySetup playSetup;       // what this play starts from
     GamePlay* board = nullptr;
     float timeLeft = 120;
     float timeLimit = 120;
@@ -41,7 +43,11 @@ public:
 
 private:
     void addBackground();
-    void penalty();
+    void syncClock();                     // timeLeft and timeElapsed from the model's clock
+    void showLoadFailure();                       // the stage's map was refused: say so, and the way back
+    eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
+    bool ctrlHeld = false;
+    bool shiftHeld = false;
 };

@@ -9,6 +9,8 @@ enum POPUP_TYPE {
     POPUP_RESULT = 4,
     POPUP_REVIEW = 5,
     POPUP_HELP = 6,
+    POPUP_STATS = 7,
+    POPUP_DAILY = 8,
 };
 
 class PopupDelegate {

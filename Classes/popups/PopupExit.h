@@ -1,14 +1,14 @@
 // "Quit?" with Yes and No; Yes ends the program.
 #pragma once
 
-#include "NuvPopup.h"
+#include "PopupYesNo.h"
 
-class PopupExit : public NuvPopup {
+class PopupExit : public PopupYesNo {
 public:
     static PopupExit* createPopup();
-    bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void touchDown(const eng::Vec2& point) override;
-    void touchUp(const eng::Vec2& point) override;
+    bool init() override { return initWithLayout("csb/popupExit.csb"); }
+
+private:
+    void answerYes() override;
+    void answerNo() override;
 };

@@ -18,12 +18,10 @@ bool PopupPause::init() {
 
 void PopupPause::onEnter() {
     NuvPopup::onEnter();
-    NuvAdmob::getInstance()->showAdmob("home");
+    showBanner();
     rows.enter();
     rows.setTheme(0);
     rows.setTile(0);
-    if (NuvAdmob::getInstance()->bShowAdmob("home"))
-        if (eng::Node* b = body()) b->setPositionX(220);
 }
 
 void PopupPause::onExit() {

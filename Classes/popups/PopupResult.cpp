@@ -1,11 +1,13 @@
 #include "PopupResult.h"
 
+#include "Daily.h"
 #include "GameData.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvPlayService.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Stats.h"
 
 namespace {
 // which star node the reveal shows, by stars earned (rows) and step (columns); -1 ends it
@@ -23,6 +25,8 @@ bool PopupResult::init() {
 }
 
 void PopupResult::recordClear() {
+    // a daily challenge keeps its own result (the statistics hold it) and leaves the stage's alone
+    if (!daily::activeDate().empty()) return;
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
     if (r < 0 || r > 5 || s < 0 || s > 71) return;
@@ -44,15 +48,24 @@ void PopupResult::onEnter() {
     NuvPopup::onEnter();
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
-    NuvAdmob::getInstance()->showAdmob("home");
+    showBanner();
     recordClear();
     int stars = data->playStars;
     if (stars < 0 || stars > 3) stars = 0;
     playTimeline(find("ndTitle"), "csb/ndResultTxt.csb", stars, stars, false);
     setNodeText(find("txtScore"), strFormat("%d", data->playScore));
     setNodeText(find("txtTime"), data->playTimeText);
-    setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
-    setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    daily::Date day;
+    if (daily::parseDate(daily::activeDate(), day)) {
+        // a daily challenge's bests are the day's own
+        const Stats* stats = Stats::getInstance();
+        const int tenths = stats->dailyBestTenths(day), seconds = (tenths + 5) / 10;
+        setNodeText(find("txtBestScore"), strFormat("%d", stats->dailyBestScore(day)));
+        setNodeText(find("txtBestTime"), strFormat("%02d:%02d", seconds / 60, seconds % 60));
+    } else {
+        setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
+        setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    }
     runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::CallFunc::create([this] { playStar(); })));
     if (!data->reviewDone) {
         data->reviewCounter += 1;
@@ -60,8 +73,10 @@ void PopupResult::onEnter() {
     }
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
-    NuvPlayService::getInstance()->submitLeaderBoard(r);
-    if (NuvAdmob::getInstance()->bShowAdmob("home") && panel) panel->setPositionX(220);
+    if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    // after a daily challenge there is no next stage: the menu leads back to the rounds
+    if (!daily::activeDate().empty())
+        if (eng::Node* next = find("btnNext")) next->setVisible(false);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }
@@ -107,17 +122,20 @@ void PopupResult::touchUp(const eng::Vec2& point) {
     NuvSound* sound = NuvSound::getInstance();
     NuvAdmob* ads = NuvAdmob::getInstance();
     const std::string label = strFormat("cnt%d_%d", data->totalPlayCount, data->runPlayCount);
+    const bool isDaily = !daily::activeDate().empty();
+    eng::Node* next = find("btnNext");
     if (bContainPoint(find("btnMenu"), point)) {
         googleAnalyticsEvent("game", "result", label, 1);
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->runPlayCount = 0;
-        moveScene(4);
+        if (isDaily) daily::setActiveDate("");
+        moveScene(isDaily ? 3 : 4);
     } else if (bContainPoint(find("btnReplay"), point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         moveScene(5);
-    } else if (bContainPoint(find("btnNext"), point)) {
+    } else if (next && next->isVisible() && bContainPoint(next, point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->stageIndex += 1;

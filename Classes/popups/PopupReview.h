@@ -1,14 +1,14 @@
 // The rating prompt: Yes opens the store page, No waits for five more results.
 #pragma once
 
-#include "NuvPopup.h"
+#include "PopupYesNo.h"
 
-class PopupReview : public NuvPopup {
+class PopupReview : public PopupYesNo {
 public:
     static PopupReview* createPopup();
-    bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void touchDown(const eng::Vec2& point) override;
-    void touchUp(const eng::Vec2& point) override;
+    bool init() override { return initWithLayout("csb/popupReview.csb"); }
+
+private:
+    void answerYes() override;
+    void answerNo() override;
 };

@@ -1,7 +1,6 @@
 #include "Setting.h"
 
 #include "NodeUtil.h"
-#include "NuvAdmob.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
 
@@ -17,13 +16,11 @@ bool Setting::init() {
 
 void Setting::onEnter() {
     NuvPopup::onEnter();
-    NuvAdmob::getInstance()->showAdmob("home");
+    showBanner();
     rows.enter();
     setNodeText(childNamed(body(), "txtVersion"), MAHJONG_VERSION);
     rows.setTheme(0);
     rows.setTile(0);
-    if (NuvAdmob::getInstance()->bShowAdmob("home"))
-        if (eng::Node* b = body()) b->setPositionX(220);
 }
 
 void Setting::onExit() {

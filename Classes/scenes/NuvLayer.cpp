@@ -7,10 +7,12 @@
 #include "MainGame.h"
 #include "NuvAdmob.h"
 #include "PopupExit.h"
+#include "PopupDaily.h"
 #include "PopupHelp.h"
 #include "PopupPause.h"
 #include "PopupResult.h"
 #include "PopupReview.h"
+#include "PopupStats.h"
 #include "Setting.h"
 #include "Stage.h"
 #include "Title.h"
@@ -176,6 +178,8 @@ void NuvLayer::makePopup(POPUP_TYPE type) {
     case POPUP_RESULT: popup = PopupResult::createPopup(); break;
     case POPUP_REVIEW: popup = PopupReview::createPopup(); break;
     case POPUP_HELP: popup = PopupHelp::createPopup(); break;
+    case POPUP_STATS: popup = PopupStats::createPopup(); break;
+    case POPUP_DAILY: popup = PopupDaily::createPopup(); break;
     default: return;
     }
     if (!popup) return;

@@ -4,7 +4,8 @@
 //  - sets the renderer (Director::setRenderer) and the audio backend (AudioEngine::setBackend);
 //  - sets the language (Application::setCurrentLanguageCode) from the system unless already set;
 //  - calls Application::applicationDidFinishLaunching once, then every frame interval
-//    PlatformConfig::onFrame and Director::mainLoop(interval) until Director::isEnded;
+//    PlatformConfig::onFrame and Director::mainLoop(interval) until Director::isEnded, except that
+//    while Director::needsFrame and PlatformConfig::busy are false it sleeps until an event comes;
 //  - turns its touches, mouse (touch id 0) and keys (Escape and Backspace as the back key, 6)
 //    into EventDispatcher::queueTouches / queueKey in design units;
 //  - calls applicationDidEnterBackground / applicationWillEnterForeground when hidden and shown;
@@ -24,6 +25,11 @@ struct PlatformConfig {
     int width = 0, height = 0;                              // frame size; 0: the backend's default
     std::function<void()> onFrame;                          // before each frame's input step
     uint64_t maxFrames = 0;                                 // 0: until Director::end
+    // True while the caller needs onFrame every frame interval even when the game is still (a script
+    // counting its waits); otherwise the backend sleeps while Director::needsFrame is false. Unset,
+    // an onFrame given counts as always busy.
+    std::function<bool()> busy;
+    bool isBusy() const { return busy ? busy() : static_cast<bool>(onFrame); }
 };
 
 int runHeadless(Application& app, const PlatformConfig& config);   // virtual clock, 1024 x 576 by default
@@ -36,6 +42,7 @@ class FrameClock {
 public:
     explicit FrameClock(double interval = 1.0 / 60, int maxCatchUp = 4) : interval_(interval), maxCatchUp_(maxCatchUp) {}
     int framesDue(double nowSeconds);                       // frames to run now
+    double secondsUntilDue(double nowSeconds) const;        // until the next frame is due; 0 when one is
     void reset() { started_ = false; }
     double interval() const { return interval_; }
     void setInterval(double seconds) { interval_ = seconds; }

@@ -1,5 +1,5 @@
-// The board's costs: building and dealing the 144-tile turtle as a play does (map read, tiles and
-// their faces made and linked, first choice of kinds, deal, fit and colours), and the exact solver on uniformly random deals of the
+// The board's costs: building and dealing the 144-tile turtle as a play does (map read, the model's
+// deal, tiles and their faces made, fit and colours), the model's deal alone, and the exact solver on uniformly random deals of the
 // standard 144-tile set on the turtle, with the share of deals that cannot be cleared even with
 // every tile in sight.
 //
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Board.h"
 #include "GameData.h"
 #include "GamePlay.h"
 #include "Solver.h"
@@ -37,8 +38,9 @@ void BM_BuildAndDealTurtle(benchmark::State& state) {
     GameData::getInstance()->tileIndex = 0;
     long seed = 1;
     for (auto _ : state) {
-        GameData::setSeed(seed++);
-        GamePlay* board = GamePlay::createLayer();
+        board::PlaySetup setup;
+        setup.deal = seed++;
+        GamePlay* board = GamePlay::createLayer(setup);
         board->retain();
         board->createBoardNode();
         board->buildBoard(bytes.data(), bytes.size(), "turtle.map");
@@ -51,6 +53,20 @@ void BM_BuildAndDealTurtle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildAndDealTurtle)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The deal alone, on the board model: what mahjong-tool and the replay checker pay per deal.
+void BM_DealTurtleModel(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = turtleBytes();
+    board::LevelMap map;
+    std::string reason;
+    board::LevelMap::read(bytes.data(), bytes.size(), map, reason);
+    long seed = 1;
+    for (auto _ : state) {
+        const board::Board b = board::Board::dealt(map, seed++);
+        benchmark::DoNotOptimize(b.order().size());
+    }
+}
+BENCHMARK(BM_DealTurtleModel)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same uniform deal as mahjong-tool solve --uniform --seed N.
 std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {

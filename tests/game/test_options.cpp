@@ -70,7 +70,7 @@ TEST(Options, StoredValuesOutOfRangeAreBroughtIntoRange) {
     EXPECT_EQ(run.lines[1]["background"], "bg0.png");
     EXPECT_EQ(run.lines[1]["tile"], 0);
     EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("settings: 2 options out of range (C4 = 99 (0..3), C5 = -7 (0..2)); the defaults are used"),
+    EXPECT_NE(run.err.find("settings: options out of range: C4 = 99 (0..3), C5 = -7 (0..2); the defaults are used"),
               std::string::npos) << run.err;
     auto settings = box.settings();
     EXPECT_EQ(settings["C4"], 0);
@@ -145,6 +145,28 @@ TEST(Review, AnswersAndTheBackKey) {
         EXPECT_EQ(run.lines[2]["popup"], c.counter > 4 ? 5 : 0);   // offered again only when dismissed
         auto settings = box.settings();
         EXPECT_EQ(settings["F2"], c.counter);
+    }
+}
+
+// The two Yes/No popups caption their buttons from the table of 12 languages, not the layout's English.
+TEST(Confirmations, YesAndNoInThePlayersLanguage) {
+    struct Case { const char* lang; const char* yes; const char* no; };
+    for (const Case& c : {Case{"en", "Yes", "No"}, Case{"ko", "네", "아니오"}, Case{"zh-TW", "是的", "沒有"},
+                          Case{"ja", "はい", "いいえ"}, Case{"de", "Ja", "Nein"}, Case{"ru", "да", "Нет"},
+                          Case{"id", "YA", "Tidak"}, Case{"nl", "Yes", "No"}}) {
+        SCOPED_TRACE(c.lang);
+        GameSandbox box;
+        box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});   // the rating prompt comes up on stage selection
+        const std::string s = steps::toStage() + "dump\nnode btnYes\nnode btnNo\ntapnode btnNo\nwait 0.5\n" +
+                              "back\nwait 0.5\nback\nwait 0.3\ndump\nnode btnYes\nnode btnNo\n";
+        GameRun run = box.play(s, {"--lang", c.lang});
+        ASSERT_EQ(run.lines.size(), 6u) << run.err;
+        EXPECT_EQ(run.lines[0]["popup"], 5);
+        EXPECT_EQ(run.lines[3]["popup"], 1);
+        for (int at : {1, 4}) {
+            EXPECT_EQ(run.lines[at]["title"], c.yes) << run.lines[at];
+            EXPECT_EQ(run.lines[at + 1]["title"], c.no) << run.lines[at + 1];
+        }
     }
 }
 

@@ -23,6 +23,22 @@ TEST(Leaderboard, SignedInClearSubmitsTheRoundTotalAndTheOverlayShowsIt) {
     EXPECT_EQ(run.lines[3]["overlay"], "Leaderboards");   // round selection: all of them
 }
 
+// Best scores of 2147483647 in the store once overflowed the round total on the result page (the
+// sanitizer build stopped there): they are refused as they are read, so the total is this play's.
+TEST(Leaderboard, StoredScoresNoPlayCanMakeDoNotReachTheTotal) {
+    GameSandbox box;
+    nlohmann::json stored = {{"a", "0"}};
+    for (int s = 1; s < 72; ++s) stored["D0_" + std::to_string(s)] = 2147483647;
+    box.writeSettings(stored);
+    GameRun run = box.play(steps::toPlay() + steps::clearBoard() + "dump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    const int score = run.lines[0]["score"];
+    EXPECT_EQ(run.lines[0]["bestScore"], score);
+    EXPECT_EQ(box.readFile("leaderboards.txt"), "round1_score " + std::to_string(score) + "\n");
+    EXPECT_NE(run.err.find("settings: best scores out of range: D0_1 = 2147483647 (0..10000)"), std::string::npos)
+        << run.err;
+}
+
 TEST(Leaderboard, SignedOutShowsNothingAndSubmitsNothing) {
     GameSandbox box;
     const std::string s = steps::toPlay() + steps::clearBoard() + "dump\ntapnode btnMenu\nwait 0.5\n" +
@@ -55,6 +71,34 @@ TEST(Ads, DemoBannerMovesPanelsAside) {
         if (c.demo) {
             EXPECT_EQ(run.lines[2]["panelX"].get<double>(), 220.0);
         }
+    }
+}
+
+// The rating prompt opens on stage selection while the fade into it still runs: the banner goes to
+// the scene the fade leads to, so it is still there, beside the moved panel, once the fade is over.
+TEST(Ads, BannerOfAPopupOpenedDuringAFadeStays) {
+    struct Case { bool demo; bool banner; };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.demo);
+        GameSandbox box;
+        box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});
+        const std::string s = steps::toWorld() + "tapnode sprRound0/round\nwait 0.05\ndump\nwait 1\ndump\n" +
+                              "tapnode btnNo\nwait 0.5\ndump\n";
+        GameRun run = box.play(s, c.demo ? std::vector<std::string>{"--demo-ads"} : std::vector<std::string>{});
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        EXPECT_EQ(run.lines[0]["fading"], true);
+        EXPECT_EQ(run.lines[0]["banner"], c.banner);
+        EXPECT_EQ(run.lines[1]["fading"], false);
+        EXPECT_EQ(run.lines[1]["scene"], 4);
+        EXPECT_EQ(run.lines[1]["popup"], 5);
+        EXPECT_EQ(run.lines[1]["banner"], c.banner);
+        if (c.demo) {
+            EXPECT_EQ(run.lines[1]["panelX"].get<double>(), 220.0);
+        } else {
+            EXPECT_NE(run.lines[1]["panelX"].get<double>(), 220.0);
+        }
+        EXPECT_EQ(run.lines[2]["popup"], 0);
+        EXPECT_EQ(run.lines[2]["banner"], false);
     }
 }
 

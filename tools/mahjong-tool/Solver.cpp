@@ -1,6 +1,8 @@
 #include "Solver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -8,6 +10,13 @@ namespace {
 // Every open pairing is tried by loose play (see stuck) on every second level of the search only:
 // what a probe rules out stays ruled out below, so the level under it gains little from its own.
 constexpr int kProbeEvery = 2;
+// the deepest level below the root where two kinds are probed together (probes run on even levels)
+constexpr int kPairProbeDepth = 2;
+// the table of stuck boards: its size in bytes
+constexpr size_t kMemoBytes = size_t{8} << 20;
+// the plain searches tried first: how many, and how many boards each
+constexpr int kQuickTries = 3;
+constexpr uint64_t kQuickNodes = 200;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
 constexpr uint64_t kUnit = 128;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
@@ -21,57 +30,64 @@ int lubyExponent(uint64_t i) {
 }
 }  // namespace
 
-// Sets of present tiles already known to be stuck. Open addressing on the set's Zobrist hash; each
-// entry keeps the whole bit set, so two sets with one hash are still told apart.
+// Boards already known to be stuck, in a table of fixed size allocated once per search: buckets of
+// four entries on the board's Zobrist hash, and each entry keeps the whole board (present tiles and
+// settled pairings), so a verdict is only taken from the table on a full match. When a bucket is
+// full the entry that cost the least search to prove makes room.
 struct Solver::Memo {
-    explicit Memo(size_t words) : words(words) { resize(1 << 10); }
+    static constexpr size_t kBucket = 4;
+    Memo(size_t words, size_t bytes) : words(words) {
+        size_t capacity = kBucket;
+        while (capacity * 2 * (words * sizeof(Word) + sizeof(uint64_t) + sizeof(uint32_t)) <= bytes) capacity *= 2;
+        mask = capacity - 1;
+        // calloc: a large block comes zeroed from the system, so pages the search never reaches cost nothing
+        hashes.reset(static_cast<uint64_t*>(std::calloc(capacity, sizeof(uint64_t))));
+        work.reset(static_cast<uint32_t*>(std::calloc(capacity, sizeof(uint32_t))));
+        keys.reset(static_cast<Word*>(std::calloc(capacity * words, sizeof(Word))));
+        if (!hashes || !work || !keys) mask = 0;   // no room: the search simply runs without a table
+    }
 
     bool contains(const Word* key, uint64_t hash) const {
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (!used[i]) return false;
-            if (hashes[i] == hash && std::memcmp(&keys[i * words], key, words * sizeof(Word)) == 0) return true;
+        if (mask == 0) return false;
+        const size_t base = hash & mask & ~(kBucket - 1);
+        for (size_t i = base; i < base + kBucket; ++i)
+            if (work.get()[i] != 0 && hashes.get()[i] == hash &&
+                std::memcmp(&keys.get()[i * words], key, words * sizeof(Word)) == 0)
+                return true;
+        return false;
+    }
+
+    // cost: boards searched to prove it stuck (at least 1)
+    void insert(const Word* key, uint64_t hash, uint64_t cost) {
+        if (mask == 0) return;
+        const uint32_t c = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(cost, 1), UINT32_MAX));
+        const size_t base = hash & mask & ~(kBucket - 1);
+        size_t victim = base;
+        for (size_t i = base; i < base + kBucket; ++i) {
+            if (work.get()[i] == 0) {
+                victim = i;
+                break;
+            }
+            if (work.get()[i] < work.get()[victim]) victim = i;
         }
+        if (work.get()[victim] != 0 && work.get()[victim] > c) {
+            // keep the dearer proof, but let every entry age so the bucket does not freeze
+            --work.get()[victim];
+            return;
+        }
+        work.get()[victim] = c;
+        hashes.get()[victim] = hash;
+        std::memcpy(&keys.get()[victim * words], key, words * sizeof(Word));
     }
 
-    void insert(const Word* key, uint64_t hash) {
-        if ((count + 1) * 2 > used.size()) grow();
-        place(key, hash);
-        ++count;
-    }
-
-    void place(const Word* key, uint64_t hash) {
-        size_t i = hash & mask;
-        while (used[i]) i = (i + 1) & mask;
-        used[i] = 1;
-        hashes[i] = hash;
-        std::memcpy(&keys[i * words], key, words * sizeof(Word));
-    }
-
-    void resize(size_t capacity) {
-        used.assign(capacity, 0);
-        hashes.assign(capacity, 0);
-        keys.assign(capacity * words, 0);
-        mask = capacity - 1;
-    }
-
-    void grow() {
-        std::vector<uint8_t> oldUsed;
-        std::vector<uint64_t> oldHashes;
-        std::vector<Word> oldKeys;
-        oldUsed.swap(used);
-        oldHashes.swap(hashes);
-        oldKeys.swap(keys);
-        resize(oldUsed.size() * 2);
-        for (size_t i = 0; i < oldUsed.size(); ++i)
-            if (oldUsed[i]) place(&oldKeys[i * words], oldHashes[i]);
-    }
-
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
     size_t words;
     size_t mask = 0;
-    size_t count = 0;
-    std::vector<uint8_t> used;
-    std::vector<uint64_t> hashes;
-    std::vector<Word> keys;
+    std::unique_ptr<uint64_t[], Free> hashes;
+    std::unique_ptr<uint32_t[], Free> work;   // 0: empty
+    std::unique_ptr<Word[], Free> keys;
 };
 
 // The per-level scratch and the kind offsets; kept out of the header so its users see only what
@@ -101,6 +117,7 @@ struct Solver::Scratch {
     std::vector<int> firstLeave, probeKinds, runSim;
     std::vector<uint8_t> runGone;
     std::vector<uint8_t> gone;
+    std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
 };
 
 Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
@@ -140,6 +157,12 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
         for (int u : rightOf_[t]) deps_.push_back(3 * u + 2);
     }
     depStart_[n_] = static_cast<int>(deps_.size());
+    leftN_.assign(n_, {});
+    rightN_.assign(n_, {});
+    for (int p = 0; p < n_; ++p) {
+        for (int t : leftOf_[p]) leftN_[t].push_back(p);
+        for (int t : rightOf_[p]) rightN_[t].push_back(p);
+    }
     byLayer_.resize(n_);
     for (int i = 0; i < n_; ++i) byLayer_[i] = i;
     std::stable_sort(byLayer_.begin(), byLayer_.end(), [this](int a, int b) { return tiles_[a].z < tiles_[b].z; });
@@ -211,10 +234,39 @@ void Solver::unsettle(int kind) {
     hash_ ^= zobristMark_[m];
 }
 
-SolveResult Solver::solve(uint64_t nodeLimit) {
+bool Solver::outOfTime() {
+    if (!hasDeadline_) return false;
+    if (std::chrono::steady_clock::now() < deadline_) return false;
+    timedOut_ = true;
+    return true;
+}
+
+SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
+    hasDeadline_ = msLimit > 0;
+    timedOut_ = false;
+    if (hasDeadline_)
+        deadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(msLimit));
     bits_.assign(static_cast<size_t>(2 * words_), 0);
     for (int t = 0; t < n_; ++t) bits_[t >> 6] |= Word{1} << (t & 63);
+    // below_: for each tile, the tiles it lies on, directly or through others. A tile still on the
+    // board has every tile under it on the board too (none of them is free before it leaves), so
+    // this never changes during the search.
     below_.assign(static_cast<size_t>(n_) * words_, 0);
+    for (int t : byLayer_) {
+        Word* b = &below_[static_cast<size_t>(t) * words_];
+        for (int u : coversOf_[t]) {
+            b[u >> 6] |= Word{1} << (u & 63);
+            const Word* bu = &below_[static_cast<size_t>(u) * words_];
+            for (int w = 0; w < words_; ++w) b[w] |= bu[w];
+        }
+    }
+    weight_.assign(n_, 0);
+    for (int t = 0; t < n_; ++t) {
+        int w = 0;
+        for (int i = 0; i < words_; ++i) w += __builtin_popcountll(below_[static_cast<size_t>(t) * words_ + i]);
+        weight_[t] = 2 * w;
+    }
     blockers_.assign(static_cast<size_t>(3 * n_), 0);
     for (int e : deps_) ++blockers_[e];
     remainingOfKind_.assign(kinds_, 0);
@@ -249,7 +301,28 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
     own.pairOf.assign(n_, -1);
     own.ways.assign(kinds_, 0);
     own.firstLeave.assign(kinds_, -1);
-    memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_));
+    own.quickMemo.assign(size_t{1} << 14, 0);
+    // most boards clear at once: a few short plain searches first
+    for (attempt_ = 0; attempt_ < kQuickTries; ++attempt_) {
+        quickNodes_ = 0;
+        quickLimit_ = std::min(kQuickNodes, nodeLimit - std::min(nodeLimit, nodes_));
+        rng_ = 0x9E3779B97F4A7C15ull * (attempt_ + 1);
+        if (quick(0)) {
+            result.solvable = true;
+            result.nodes = nodes_ + quickNodes_;
+            result.moves = path_;
+            scratch_.reset();
+            return result;
+        }
+        nodes_ += std::min(quickNodes_, quickLimit_);
+        if (timedOut_ || nodes_ >= nodeLimit) {
+            result.decided = false;
+            result.nodes = nodes_;
+            scratch_.reset();
+            return result;
+        }
+    }
+    memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
@@ -263,7 +336,7 @@ SolveResult Solver::solve(uint64_t nodeLimit) {
         aborted_ = false;
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
-        if (result.solvable || !aborted_ || last) break;
+        if (result.solvable || !aborted_ || last || timedOut_) break;
     }
     memo_.reset();
     scratch_.reset();
@@ -353,22 +426,32 @@ bool Solver::search(int depth) {
     if (remaining_ == 0) return true;
 
     const size_t deadMark = deadLog_.size();
+    const uint64_t startNodes = nodes_;
     auto fail = [&](bool remember) {
-        if (remember) memo_->insert(bits_.data(), hash_);
-        while (deadLog_.size() > deadMark) {
+        if (remember) memo_->insert(bits_.data(), hash_, nodes_ - startNodes + 1);
+        // what was ruled out at the root stays ruled out: every run starts from that same board
+        while (depth > 0 && deadLog_.size() > deadMark) {
             dead_[deadLog_.back().first] = deadLog_.back().second;
             deadLog_.pop_back();
         }
         undoAll();
         return false;
     };
-    if (++nodes_ > limit_) {
+    if (++nodes_ > limit_ || ((nodes_ & 63) == 0 && outOfTime())) {
         aborted_ = true;
         return fail(false);
     }
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
-    if (stuck()) return fail(true);
+    // two kinds at once costs as much as many boards: at the root once, and two levels down
+    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth;
+    // At the root, what the probes rule out can force pairs that let the next round rule out more:
+    // the probes run again until a round finds nothing new.
+    for (;;) {
+        const size_t known = deadLog_.size();
+        if (stuck()) return fail(true);
+        if (!pairProbe_ || deadLog_.size() == known) break;
+    }
 
     // freeCount is current: the last greedy pass changed nothing
     int best = -1, bestWays = 4, bestFree = 0;
@@ -446,20 +529,127 @@ bool Solver::search(int depth) {
     return fail(true);
 }
 
-bool Solver::stuck() {
+// A plain search over moves with a cheap order and no proofs, for the common board that clears
+// with little or no backing up. Its answer is trusted only when it clears the board: its memo keeps
+// only hashes and forgets, which can cost it a clearing but never make one up.
+bool Solver::quick(int depth) {
     Scratch& sc = *scratch_;
-    // below_: for each present tile, the present tiles it lies on, directly or through others
-    for (int t : byLayer_) {
-        if (!present(t)) continue;
-        Word* b = &below_[static_cast<size_t>(t) * words_];
-        std::fill(b, b + words_, Word{0});
-        for (int u : coversOf_[t]) {
-            if (!present(u)) continue;
-            b[u >> 6] |= Word{1} << (u & 63);
-            const Word* bu = &below_[static_cast<size_t>(u) * words_];
-            for (int w = 0; w < words_; ++w) b[w] |= bu[w];
+    Scratch::Level& level = sc.levels[static_cast<size_t>(depth)];
+    int* freeTiles = level.freeTiles.data();
+    int* freeCount = level.freeCount.data();
+    const int* kindStart = sc.kindStart.data();
+    const size_t pathMark = path_.size();
+    auto undo = [&] {
+        while (path_.size() > pathMark) {
+            putBack(path_.back().second);
+            putBack(path_.back().first);
+            path_.pop_back();
+        }
+    };
+    auto takePair = [&](int a, int b) {
+        take(a);
+        take(b);
+        path_.emplace_back(a, b);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::fill(freeCount, freeCount + kinds_, 0);
+        for (int w = 0; w < words_; ++w)
+            for (Word b = bits_[w]; b; b &= b - 1) {
+                const int t = w * 64 + __builtin_ctzll(b);
+                if (!isFree(t)) continue;
+                const int k = kindOf_[t];
+                freeTiles[kindStart[k] + freeCount[k]++] = t;
+            }
+        for (int k = 0; k < kinds_; ++k) {
+            const int count = freeCount[k];
+            if (count < 2 || count != remainingOfKind_[k]) continue;
+            const int* f = freeTiles + kindStart[k];
+            for (int i = 0; i + 1 < count; i += 2) takePair(f[i], f[i + 1]);
+            changed = true;
         }
     }
+    if (remaining_ == 0) return true;
+    if (++quickNodes_ > quickLimit_ || ((quickNodes_ & 63) == 0 && outOfTime())) {
+        quickNodes_ = quickLimit_ + 1;
+        undo();
+        return false;
+    }
+    uint64_t& seen = sc.quickMemo[hash_ & (sc.quickMemo.size() - 1)];
+    if (seen == hash_) {
+        undo();
+        return false;
+    }
+    probeHere_ = pairProbe_ = false;
+    if (stuck()) {
+        seen = hash_;
+        undo();
+        return false;
+    }
+    level.moves.clear();
+    for (int k = 0; k < kinds_; ++k) {
+        const int count = freeCount[k];
+        if (count < 2) continue;
+        const int* f = freeTiles + kindStart[k];
+        const int left = remainingOfKind_[k];
+        int blocked[2], nb = 0;
+        if (left == 4)
+            for (int t : tilesOfKind_[k])
+                if (present(t) && !isFree(t) && nb < 2) blocked[nb++] = t;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j) {
+                if (left == 4) {
+                    // the two tiles left behind must still be able to pair
+                    int r[2], q = 0;
+                    for (int m = 0; m < nb; ++m) r[q++] = blocked[m];
+                    for (int m = 0; m < count; ++m)
+                        if (m != i && m != j) r[q++] = f[m];
+                    if (above(r[0], r[1]) || above(r[1], r[0])) continue;
+                }
+                int w = weightNow(f[i]) + weightNow(f[j]);
+                if (left == 2) w += 1;
+                if (attempt_ > 0) w = w * 4 + static_cast<int>(nextRandom() & 7);
+                level.moves.push_back(Scratch::Level::Move{f[i], f[j], w});
+            }
+    }
+    std::sort(level.moves.begin(), level.moves.end(),
+              [](const Scratch::Level::Move& l, const Scratch::Level::Move& r) { return l.weight > r.weight; });
+    for (const Scratch::Level::Move& mv : level.moves) {
+        takePair(mv.a, mv.b);
+        if (quick(depth + 1)) return true;
+        putBack(mv.b);
+        putBack(mv.a);
+        path_.pop_back();
+        if (quickNodes_ > quickLimit_) break;
+    }
+    if (quickNodes_ <= quickLimit_) seen = hash_;
+    undo();
+    return false;
+}
+
+// How much a free tile holds back now: the tiles under it, and the tiles of its row that wait on it
+// (the run of present tiles on its occupied side).
+int Solver::weightNow(int t) const {
+    int w = weight_[t];
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<std::vector<int>>& next = side == 0 ? leftN_ : rightN_;
+        for (int u = t, guard = 0; guard < n_; ++guard) {
+            int step = -1;
+            for (int v : next[u])
+                if (present(v)) {
+                    step = v;
+                    break;
+                }
+            if (step < 0) break;
+            w += 2 + weight_[step] / 4;
+            u = step;
+        }
+    }
+    return w;
+}
+
+bool Solver::stuck() {
+    Scratch& sc = *scratch_;
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     // for loose play: each present tile's possible partners
     sc.mateStart.assign(n_ + 1, 0);
@@ -571,7 +761,7 @@ bool Solver::stuck() {
             // the tiles still here, so that they come off the stack in the order the full loose
             // play took them: most leave at the first look
             sc.work.assign(sc.order.rbegin(), sc.order.rend() - played);
-            const bool clears = loosePlay(k, played, false);
+            const bool clears = loosePlay(k, -1, played, false);
             for (int i = 0; i < 4; ++i) sc.pairOf[v[i]] = -1;
             if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
@@ -584,8 +774,84 @@ bool Solver::stuck() {
         ways0 = ways == 0;
         if (ways0) break;
     }
+    if (!ways0 && pairProbe_) ways0 = pairProbes();
     setPairs(false);
     return ways0;
+}
+
+// Two kinds at once: a pairing of one kind that loose play cannot finish with any open pairing of
+// another is no pairing at all. Kinds are taken in the order their first tile leaves the full loose
+// play, so each pair of kinds starts from the point where the earlier one first leaves.
+bool Solver::pairProbes() {
+    Scratch& sc = *scratch_;
+    std::vector<int> kinds;
+    for (int k : sc.probeKinds)
+        if (__builtin_popcount(sc.ways[k]) >= 2) kinds.push_back(k);
+    sc.runSim = blockers_;
+    sc.runGone.assign(n_, 1);
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) sc.runGone[w * 64 + __builtin_ctzll(b)] = 0;
+    int played = 0;
+    auto tilesOf = [&](int k, int* v) {
+        int c = 0;
+        for (int t : tilesOfKind_[k])
+            if (present(t) && c < 4) v[c++] = t;
+    };
+    auto setWay = [&](const int* v, int way, bool on) {
+        int rest[2], q = 0;
+        for (int i = 1; i < 4; ++i)
+            if (i != way) rest[q++] = v[i];
+        sc.pairOf[v[0]] = on ? v[way] : -1;
+        sc.pairOf[v[way]] = on ? v[0] : -1;
+        sc.pairOf[rest[0]] = on ? rest[1] : -1;
+        sc.pairOf[rest[1]] = on ? rest[0] : -1;
+    };
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const int k1 = kinds[i];
+        for (; played < sc.firstLeave[k1]; ++played) {
+            const int t = sc.order[static_cast<size_t>(played)];
+            sc.runGone[t] = 1;
+            for (int e = depStart_[t]; e < depStart_[t + 1]; ++e) --sc.runSim[static_cast<size_t>(deps_[e])];
+        }
+        int v1[4];
+        tilesOf(k1, v1);
+        for (size_t j = i + 1; j < kinds.size(); ++j) {
+            const int k2 = kinds[j];
+            if (__builtin_popcount(sc.ways[k1]) < 2) break;
+            if (__builtin_popcount(sc.ways[k2]) < 2) continue;
+            int v2[4];
+            tilesOf(k2, v2);
+            uint8_t ok1 = 0, ok2 = 0;
+            for (int w1 = 1; w1 <= 3; ++w1) {
+                if (!(sc.ways[k1] >> w1 & 1)) continue;
+                setWay(v1, w1, true);
+                for (int w2 = 1; w2 <= 3; ++w2) {
+                    if (!(sc.ways[k2] >> w2 & 1)) continue;
+                    // a combination is needed only to show a way of one of the two still possible
+                    if ((ok1 >> w1 & 1) && (ok2 >> w2 & 1)) continue;
+                    setWay(v2, w2, true);
+                    sc.sim = sc.runSim;
+                    sc.gone = sc.runGone;
+                    sc.work.assign(sc.order.rbegin(), sc.order.rend() - played);
+                    if (loosePlay(k1, k2, played, false)) {
+                        ok1 = static_cast<uint8_t>(ok1 | 1 << w1);
+                        ok2 = static_cast<uint8_t>(ok2 | 1 << w2);
+                    }
+                    setWay(v2, w2, false);
+                }
+                setWay(v1, w1, false);
+            }
+            for (auto [k, ok] : {std::pair<int, uint8_t>{k1, ok1}, {k2, ok2}}) {
+                const uint8_t lost = static_cast<uint8_t>(sc.ways[k] & ~ok);
+                if (!lost) continue;
+                deadLog_.emplace_back(k, dead_[k]);
+                dead_[k] = static_cast<uint8_t>(dead_[k] | lost);
+                sc.ways[k] = ok;
+                if (ok == 0) return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Play the board loosely: a forced pair leaves when both of its tiles are free; any other tile
@@ -607,7 +873,7 @@ bool Solver::looseClears() {
             sc.work.push_back(t);
         }
     setPairs(true);
-    const bool clears = loosePlay(-1, 0, true);
+    const bool clears = loosePlay(-1, -1, 0, true);
     setPairs(false);
     return clears;
 }
@@ -624,9 +890,9 @@ void Solver::setPairs(bool on) {
 // Loose play on from sc.pairOf, sc.sim and sc.gone (with `cleared` tiles gone already) and the work list. With
 // a kind to watch, it ends as soon as that kind's tiles have all left: only their rule differs from
 // a loose play known to empty the board, and every other tile can then go as it did there.
-bool Solver::loosePlay(int watch, int cleared, bool record) {
+bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
     Scratch& sc = *scratch_;
-    int watchLeft = watch >= 0 ? remainingOfKind_[watch] : -1;
+    int watchLeft = watch >= 0 ? remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0) : -1;
     if (record) sc.order.clear();
     const int* sim = sc.sim.data();
     auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
@@ -645,7 +911,7 @@ bool Solver::loosePlay(int watch, int cleared, bool record) {
         sc.gone[t] = 1;
         ++cleared;
         if (record) sc.order.push_back(t);
-        if (kindOf_[t] == watch) --watchLeft;
+        if (kindOf_[t] == watch || kindOf_[t] == watch2) --watchLeft;
         wakeKind(t);
         for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
             const int e = deps_[static_cast<size_t>(i)];

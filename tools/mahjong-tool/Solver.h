@@ -23,6 +23,7 @@
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the memo, so that
 //   one bad early choice does not hold the search for long.
 // Kinds with more than four tiles (large maps) are searched move by move.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -34,7 +35,7 @@ struct SolverTile {
 
 struct SolveResult {
     bool solvable = false;
-    bool decided = true;                    // false when the node limit was reached first
+    bool decided = true;                    // false when the node or time limit was reached first
     uint64_t nodes = 0;                     // boards searched
     std::vector<std::pair<int, int>> moves; // a clearing order, as indices into the tiles
 };
@@ -43,8 +44,10 @@ class Solver {
 public:
     explicit Solver(std::vector<SolverTile> tiles);
     ~Solver();
-    // Every board searched may enter the memo: about 120 bytes each for 144 tiles.
-    SolveResult solve(uint64_t nodeLimit = 2'000'000);
+    // Decides the board, or gives up undecided once nodeLimit boards have been searched or msLimit
+    // milliseconds have passed (0: no time limit). The memory it uses is fixed: about 8 MB for the
+    // table of stuck boards and a few kilobytes more.
+    SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
     struct Memo;
@@ -52,10 +55,14 @@ private:
     using Word = uint64_t;
 
     bool search(int depth);
+    bool outOfTime();
+    bool quick(int depth);
+    int weightNow(int t) const;
     bool stuck();
     bool looseClears();
     void setPairs(bool on);
-    bool loosePlay(int watchKind, int cleared, bool record);
+    bool loosePlay(int watchKind, int watchKind2, int cleared, bool record);
+    bool pairProbes();
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
@@ -77,6 +84,7 @@ private:
     std::vector<std::vector<int>> tilesOfKind_;
     // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
     std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
+    std::vector<std::vector<int>> leftN_, rightN_;   // per tile: its neighbours on the left, on the right
     std::vector<int> byLayer_;                  // tiles from the lowest layer up
     std::vector<int> depStart_, deps_;          // the links flat: see the constructor
     std::vector<int> blockers_;                 // per tile: present tiles on it, on its left, on its right
@@ -94,8 +102,13 @@ private:
     uint64_t hash_ = 0;
     int remaining_ = 0;
     uint64_t nodes_ = 0, limit_ = 0;
+    bool hasDeadline_ = false, timedOut_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t quickNodes_ = 0, quickLimit_ = 0;
+    std::vector<int> weight_;                   // per tile: how much it holds back
     bool aborted_ = false;
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
+    bool pairProbe_ = false;                    // and two kinds together
     int attempt_ = 0;
     uint64_t rng_ = 0;
     uint64_t nextRandom() {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Board.h"
+#include "Clearable.h"
+#include "DealFile.h"
 #include "LevelMap.h"
 #include "Replay.h"
 #include "Solver.h"
@@ -30,6 +32,7 @@ const char* kHelp =
     "\n"
     "  check MAP...                  validate level maps: one line per file,\n"
     "                                \"FILE: ok (N tiles, L layers)\" or \"FILE: REASON\"; exit 1 when any is bad\n"
+    "                                (a folder, a file over 1 MiB, no tiles, or tiles that no deal can clear)\n"
     "  deal MAP --seed N             the board a play deals after srand48(N), as one JSON object:\n"
     "                                {\"width\":W,\"height\":H,\"layers\":L,\"cards\":[{\"x\",\"y\",\"z\",\"type\",\"idx\"},...]}\n"
     "                                with the cards in the board's list order\n"
@@ -42,6 +45,11 @@ const char* kHelp =
     "                                moves index the cards as deal lists them (for --uniform: map order).\n"
     "                                A search that reaches NODES (default 2000000) first prints nothing on\n"
     "                                stdout, says so on stderr and exits with status 3\n"
+    "  solve --deal FILE [--limit NODES] [--ms MS]\n"
+    "                                decide a deal given as JSON in the form deal prints (\"idx\" optional);\n"
+    "                                output and exit status as above, moves index the cards in file order;\n"
+    "                                a file that is not such a deal gives \"FILE: REASON\" and status 1.\n"
+    "                                --ms MS (any solve or stats): also give up after MS milliseconds\n"
     "  stats MAP... --seeds K [--jobs J] [--uniform] [--limit NODES]\n"
     "                                deal every map with the seeds 1..K and solve each deal; one line per map,\n"
     "                                in the order given, fields separated by one tab:\n"
@@ -108,8 +116,10 @@ struct Options {
     long seeds = 0;
     int jobs = 0;
     bool uniform = false;
-    unsigned long long limit = 2'000'000ull;   // the memo of one search stays within about 250 MB
+    unsigned long long limit = 2'000'000ull;
     std::string res = MAHJONG_RES_DIR;
+    long long ms = 0;                          // time budget of one search; 0: none
+    std::string dealFile;
 };
 
 bool parseNumber(const char* text, long long& out) {
@@ -139,6 +149,12 @@ const char* parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--limit") {
             if (!value(1)) return "--limit needs a count of at least 1";
             o.limit = static_cast<unsigned long long>(v);
+        } else if (a == "--ms") {
+            if (!value(1)) return "--ms needs a count of at least 1";
+            o.ms = v;
+        } else if (a == "--deal") {
+            if (i + 1 >= argc) return "--deal needs a file";
+            o.dealFile = argv[++i];
         } else if (a == "--res") {
             if (i + 1 >= argc) return "--res needs a folder";
             o.res = argv[++i];
@@ -169,7 +185,12 @@ int cmdCheck(const Options& o) {
         std::vector<uint8_t> bytes;
         LevelMap map;
         std::string reason;
-        if (loadMap(path, bytes, map, reason)) {
+        bool ok = loadMap(path, bytes, map, reason);
+        if (ok && board::someDealClears(map) == board::Clearable::No) {
+            ok = false;
+            reason = "no deal can clear it (every order of taking pairs comes to a single free tile)";
+        }
+        if (ok) {
             std::printf("%s: ok (%zu tiles, %d layers)\n", path.c_str(), map.tiles.size(), map.layers);
         } else {
             std::printf("%s: %s\n", path.c_str(), reason.c_str());
@@ -202,11 +223,19 @@ int cmdDeal(const Options& o) {
 }
 
 int cmdSolve(const Options& o) {
-    if (o.maps.size() != 1 || !o.hasSeed) return usage("solve needs one map and --seed N");
     std::vector<uint8_t> bytes;
     LevelMap map;
     std::string reason;
-    if (!loadMap(o.maps[0], bytes, map, reason)) {
+    std::vector<SolverTile> fromFile;
+    if (!o.dealFile.empty()) {
+        if (!o.maps.empty() || o.hasSeed || o.uniform) return usage("solve --deal takes no map, --seed or --uniform");
+        if (!loadDeal(o.dealFile, fromFile, reason)) {
+            std::fprintf(stderr, "%s: %s\n", o.dealFile.c_str(), reason.c_str());
+            return 1;
+        }
+    } else if (o.maps.size() != 1 || !o.hasSeed) {
+        return usage("solve needs one map and --seed N, or --deal FILE");
+    } else if (!loadMap(o.maps[0], bytes, map, reason)) {
         std::fprintf(stderr, "%s: %s\n", o.maps[0].c_str(), reason.c_str());
         return 1;
     }
@@ -215,13 +244,16 @@ int cmdSolve(const Options& o) {
                      map.tiles.size());
         return 1;
     }
+    const std::string& name = o.dealFile.empty() ? o.maps[0] : o.dealFile;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<SolverTile> tiles = o.uniform ? uniformDeal(map, o.seed) : dealBoard(map, o.seed).tiles;
+    std::vector<SolverTile> tiles = !o.dealFile.empty() ? std::move(fromFile)
+                                    : o.uniform         ? uniformDeal(map, o.seed)
+                                                        : dealBoard(map, o.seed).tiles;
     Solver solver(std::move(tiles));
-    const SolveResult r = solver.solve(o.limit);
+    const SolveResult r = solver.solve(o.limit, static_cast<double>(o.ms));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!r.decided) {
-        std::fprintf(stderr, "%s: undecided after %llu nodes (%.0f ms); raise --limit\n", o.maps[0].c_str(),
+        std::fprintf(stderr, "%s: undecided after %llu nodes (%.0f ms); raise --limit or --ms\n", name.c_str(),
                      static_cast<unsigned long long>(r.nodes), ms);
         return 3;
     }
@@ -271,7 +303,7 @@ std::string runUnit(const MapStats& m, long seed, const Options& o) {
     }
     const auto start = std::chrono::steady_clock::now();
     Solver solver(std::move(tiles));
-    const SolveResult r = solver.solve(o.limit);
+    const SolveResult r = solver.solve(o.limit, static_cast<double>(o.ms));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     char line[128];
     std::snprintf(line, sizeof line, " %ld %d %d %d %.3f\n", seed, split, r.solvable ? 1 : 0, r.decided ? 1 : 0, ms);

@@ -67,7 +67,26 @@ struct Desktop {
     bool background = false;
     FrameClock* clock = nullptr;
     int windowedW = 0, windowedH = 0;                       // the window's size before full screen
+    unsigned (*resetStatus)() = nullptr;                    // glGetGraphicsResetStatus, where the driver has it
 };
+
+// The driver's word that the context was reset (GL robustness): the renderer forgets its objects, a
+// new context takes the old one's place, and the textures come back from their files as they are
+// drawn. Drivers without robustness never report one.
+void checkContext(Desktop& d) {
+    if (!d.resetStatus || !d.renderer || d.resetStatus() == 0) return;
+    log("desktop: the GL context was reset; making a new one and reloading the textures");
+    d.renderer->contextLost();
+    SDL_GL_DeleteContext(d.context);
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context || SDL_GL_MakeCurrent(d.window, d.context) != 0 || !d.renderer->contextRestored()) {
+        log("desktop: no new GL context (%s); drawing nothing (the game still runs)", SDL_GetError());
+        d.resetStatus = nullptr;
+        d.renderer.reset();
+        Director::getInstance()->setRenderer(nullptr);
+        if (d.view) d.view->hasContext = d.context != nullptr;
+    }
+}
 
 // The window and its context: GLES 2 with RGBA 8, depth 24 and stencil 8; then with fewer bits; then a
 // window with no GL at all.
@@ -97,6 +116,11 @@ bool openWindow(Desktop& d, int w, int h) {
         SDL_GL_MakeCurrent(d.window, d.context);
         if (SDL_GL_SetSwapInterval(1) != 0) log("desktop: no vsync (%s); frames are paced by the clock", SDL_GetError());
         d.renderer.reset(GLRenderer::create());   // logs its own reason when it fails
+        for (const char* ext : {"GL_KHR_robustness", "GL_EXT_robustness"}) {
+            if (d.resetStatus || !SDL_GL_ExtensionSupported(ext)) continue;
+            const char* fn = ext[3] == 'K' ? "glGetGraphicsResetStatusKHR" : "glGetGraphicsResetStatusEXT";
+            d.resetStatus = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress(fn));
+        }
         if (!d.renderer) log("desktop: the sprite shaders do not build; drawing nothing (the game still runs)");
         return true;
     }
@@ -180,11 +204,16 @@ void handleWindowEvent(Desktop& d, Application& app, const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_HIDDEN: setBackground(d, app, true); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: setBackground(d, app, false); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setBackground(d, app, false);
+            frames::request();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             if (d.view) d.view->refresh();
+            frames::request();
             break;
+        case SDL_WINDOWEVENT_EXPOSED: frames::request(); break;
         default: break;
     }
 }
@@ -244,38 +273,49 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         FrameClock clock(director->getAnimationInterval());
         d.clock = &clock;
         uint64_t frames = 0;
+        auto handle = [&](const SDL_Event& e) {
+            if (e.type == SDL_QUIT) {
+                director->end();
+            } else if (e.type == SDL_WINDOWEVENT) {
+                handleWindowEvent(d, app, e.window);
+                input.handle(e);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                toggleFullscreen(d);
+            } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+                setBackground(d, app, true);
+            } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+                setBackground(d, app, false);
+            } else {
+                input.handle(e);
+            }
+        };
+        auto now = [] { return SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()); };
+        auto present = [&] {
+            // a hidden window shows nothing, and some systems block a swap until it is back
+            if (d.renderer && d.renderer->hasUnpresentedFrame() && !d.background) {
+                d.view->swapBuffers();
+                d.renderer->didPresent();
+            }
+        };
         while (!director->isEnded() && (config.maxFrames == 0 || frames < config.maxFrames)) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) {
-                    director->end();
-                } else if (e.type == SDL_WINDOWEVENT) {
-                    handleWindowEvent(d, app, e.window);
-                    input.handle(e);
-                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    toggleFullscreen(d);
-                } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-                    setBackground(d, app, true);
-                } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-                    setBackground(d, app, false);
-                } else {
-                    input.handle(e);
-                }
-            }
             clock.setInterval(director->getAnimationInterval());
-            const int due = clock.framesDue(SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()));
-            if (due == 0) {
-                SDL_Delay(1);
-                continue;
+            if (!director->needsFrame() && !config.isBusy()) {
+                // nothing moves: show the last frame and sleep until something happens
+                present();
+                if (SDL_WaitEvent(&e)) handle(e);
+                clock.reset();                              // the quiet spell is not time to catch up
+            } else if (const double wait = clock.secondsUntilDue(now()); wait > 0.0005) {
+                // the next frame is not due yet: sleep until it is, or until an event comes
+                if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(wait * 1000)))) handle(e);
             }
+            while (SDL_PollEvent(&e)) handle(e);
+            if (d.renderer) checkContext(d);
+            const int due = clock.framesDue(now());
             for (int i = 0; i < due && !director->isEnded(); ++i) {
                 if (config.onFrame) config.onFrame();   // a script's screenshot reads the last frame here
                 if (d.renderer) {
-                    // a hidden window shows nothing, and some systems block a swap until it is back
-                    if (i == 0 && d.renderer->hasUnpresentedFrame() && !d.background) {
-                        d.view->swapBuffers();
-                        d.renderer->didPresent();
-                    }
+                    if (i == 0) present();
                     const Size visible = director->getVisibleSize();
                     const Size fb = d.view->getFramebufferSize();
                     d.renderer->setViewport(Rect(0, 0, visible.width, visible.height), static_cast<int>(fb.width),

@@ -9,37 +9,35 @@
 #include <random>
 #include <set>
 
-#include "GamePlay.h"
+#include "Board.h"
+#include "LevelMap.h"
 #include "Solver.h"
+
+using board::LevelMap;
 
 namespace {
 
-bool isFree(const std::vector<SolverTile>& tiles, const std::vector<char>& present, int t) {
-    bool top = false, left = false, right = false;
-    for (size_t p = 0; p < tiles.size(); ++p) {
-        if (!present[p] || static_cast<int>(p) == t) continue;
-        const int dx = tiles[p].x - tiles[t].x, dy = tiles[p].y - tiles[t].y, dz = tiles[p].z - tiles[t].z;
-        if (dy < -1 || dy > 1) continue;
-        top |= dz == 1 && dx >= -1 && dx <= 1;
-        left |= dz == 0 && dx == -2;
-        right |= dz == 0 && dx == 2;
-    }
-    return !top && (!left || !right);
+// The model's board of these places (kinds stay the solver's); its free rule is the game's.
+board::Board modelOf(const std::vector<SolverTile>& tiles) {
+    board::LevelMap map;
+    for (const SolverTile& t : tiles) map.tiles.push_back({t.x, t.y, t.z});
+    return board::Board(map);
 }
 
 // Every order of free pairs, with nothing clever but a table of boards already seen.
-bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present, std::set<std::vector<char>>& dead) {
+bool bruteForce(const std::vector<SolverTile>& tiles, const board::Board& model, std::vector<char>& present,
+                std::set<std::vector<char>>& dead) {
     bool any = false;
     for (char p : present) any |= p != 0;
     if (!any) return true;
     if (dead.count(present)) return false;
     const int n = static_cast<int>(tiles.size());
     for (int a = 0; a < n; ++a) {
-        if (!present[a] || !isFree(tiles, present, a)) continue;
+        if (!present[a] || !model.freeAmong(a, present)) continue;
         for (int b = a + 1; b < n; ++b) {
-            if (!present[b] || tiles[b].type != tiles[a].type || !isFree(tiles, present, b)) continue;
+            if (!present[b] || tiles[b].type != tiles[a].type || !model.freeAmong(b, present)) continue;
             present[a] = present[b] = 0;
-            const bool ok = bruteForce(tiles, present, dead);
+            const bool ok = bruteForce(tiles, model, present, dead);
             present[a] = present[b] = 1;
             if (ok) return true;
         }
@@ -50,10 +48,11 @@ bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present
 
 // Replays moves under the free rule: every tile once, in pairs of one kind, both free at the time.
 bool replays(const std::vector<SolverTile>& tiles, const std::vector<std::pair<int, int>>& moves) {
+    const board::Board model = modelOf(tiles);
     std::vector<char> present(tiles.size(), 1);
     for (const auto& [a, b] : moves) {
         if (a == b || !present[a] || !present[b] || tiles[a].type != tiles[b].type) return false;
-        if (!isFree(tiles, present, a) || !isFree(tiles, present, b)) return false;
+        if (!model.freeAmong(a, present) || !model.freeAmong(b, present)) return false;
         present[a] = present[b] = 0;
     }
     return moves.size() * 2 == tiles.size();
@@ -87,13 +86,13 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     int solvable = 0, unsolvable = 0;
     const struct {
         int count, perKind, boards;
-    } sizes[] = {{12, 4, 300}, {16, 4, 300}, {16, 2, 150}, {18, 6, 150}, {20, 4, 150}};
+    } sizes[] = {{12, 4, 300}, {16, 4, 300}, {16, 2, 150}, {18, 6, 150}, {20, 4, 150}, {24, 4, 80}, {24, 2, 60}};
     for (const auto& size : sizes) {
         for (int i = 0; i < size.boards; ++i) {
             const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
             std::vector<char> present(tiles.size(), 1);
             std::set<std::vector<char>> dead;
-            const bool expected = bruteForce(tiles, present, dead);
+            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
             Solver solver(tiles);
             const SolveResult r = solver.solve();
             ASSERT_TRUE(r.decided);
@@ -109,12 +108,64 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     EXPECT_GT(unsolvable, 100);
 }
 
-TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
+namespace {
+LevelMap turtle() {
     std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LevelMap map;
     std::string reason;
-    ASSERT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    return map;
+}
+
+// the uniform deal of mahjong-tool solve --uniform --seed N
+std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
+    std::vector<int> kinds;
+    for (int k = 0; k < 34; ++k) kinds.insert(kinds.end(), 4, k);
+    kinds.insert(kinds.end(), 4, 35);
+    kinds.insert(kinds.end(), 4, 39);
+    srand48(seed);
+    for (size_t i = kinds.size(); i-- > 1;) std::swap(kinds[i], kinds[static_cast<size_t>(lrand48() % (i + 1))]);
+    std::vector<SolverTile> tiles;
+    for (size_t i = 0; i < map.tiles.size(); ++i) tiles.push_back({map.tiles[i].x, map.tiles[i].y, map.tiles[i].z, kinds[i]});
+    return tiles;
+}
+}  // namespace
+
+// Deals that once took the search millions of boards: 62 and 486 are dead, 30 and 169 clear.
+TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
+    const LevelMap map = turtle();
+    const struct {
+        long seed;
+        bool solvable;
+    } deals[] = {{62, false}, {486, false}, {30, true}, {169, true}};
+    for (const auto& d : deals) {
+        Solver solver(uniformDeal(map, d.seed));
+        const SolveResult r = solver.solve(2'000'000);
+        ASSERT_TRUE(r.decided) << "seed " << d.seed;
+        EXPECT_EQ(r.solvable, d.solvable) << "seed " << d.seed;
+        if (r.solvable) {
+            EXPECT_TRUE(replays(uniformDeal(map, d.seed), r.moves)) << "seed " << d.seed;
+        }
+    }
+}
+
+// Out of nodes or out of time, the answer is "undecided", never a guess.
+TEST(Solver, GivesUpUndecidedAtItsBudget) {
+    const LevelMap map = turtle();
+    Solver byNodes(uniformDeal(map, 486));
+    const SolveResult n = byNodes.solve(20);
+    EXPECT_FALSE(n.decided);
+    EXPECT_FALSE(n.solvable);
+    EXPECT_LE(n.nodes, 21u);
+    Solver byTime(uniformDeal(map, 486));
+    const SolveResult t = byTime.solve(2'000'000, 0.001);
+    EXPECT_FALSE(t.decided);
+    EXPECT_FALSE(t.solvable);
+}
+
+TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
+    const LevelMap map = turtle();
     std::mt19937 rng(7);
     int cleared = 0;
     for (int deal = 0; deal < 6; ++deal) {
