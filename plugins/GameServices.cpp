@@ -1,5 +1,6 @@
 #include "plugins/GameServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,7 +80,7 @@ void GameServices::save() const {
 }
 
 void GameServices::submitScore(const std::string& leaderboard, long long score) {
-    OnlineServices::getInstance()->noticeReplay();   // the clear's replay, when a server is set
+    OnlineServices::getInstance()->noticeReplay();   // the clear's replay goes to the server, when one is set
     if (!signedIn_ || !validBoardName(leaderboard) || score < 0) return;
     auto it = best_.find(leaderboard);
     // a leaderboard keeps the player's best; a lower submission changes nothing
@@ -128,12 +129,14 @@ void GameServices::showOverlay(const std::string& title, const std::vector<std::
     auto* shade = ColorRect::create(vis, eng::Color3B{10, 10, 16}, 210);
     if (!shade) return;
     shade->setCascadeOpacityEnabled(false);   // the dimming is see-through, the panel and its text are not
-    // a long list (an online leaderboard) gets closer lines, so the panel fits the screen
-    const float lineH = lines.size() > 8 ? 30.f : 52.f, fontSize = lines.size() > 8 ? 22.f : 28.f;
+    // a long list (an online leaderboard) gets closer lines, so the panel fits above "Tap to close"
+    const float room = (vis.height - 70 - 120) / std::max<size_t>(1, lines.size());
+    const float lineH = std::max(18.f, std::min(52.f, room)), fontSize = std::min(28.f, lineH * 0.72f);
     const float panelW = 560, panelH = 120 + lineH * lines.size();
     auto* panel = ColorRect::create(eng::Size{panelW, panelH}, eng::Color3B{250, 246, 236}, 255);
     if (panel) {
         panel->setPosition((vis.width - panelW) / 2, (vis.height - panelH) / 2);
+        panel->setPositionY(std::max(60.f, (vis.height - panelH) / 2 + 20));
         shade->addChild(panel);
         float y = panelH - 44;
         if (eng::Node* t = makeTextLine(title, 36, eng::Color3B{60, 40, 30})) {

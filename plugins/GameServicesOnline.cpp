@@ -42,7 +42,7 @@ void GameServices::showOnlineLeaderboard(const std::string& title, const std::st
             for (const OnlineRow& r : b.around) {
                 if (r.rank <= lastTop) continue;
                 if (!gap) {
-                    lines.push_back(r.rank == lastTop + 1 ? std::string() : std::string("..."));
+                    if (r.rank != lastTop + 1) lines.push_back("...");   // rows left out between
                     gap = true;
                 }
                 if (r.rank == b.myRank) highlight = static_cast<int>(lines.size());

@@ -131,7 +131,6 @@ void OnlineServices::reset() {
     busy_ = false;
     nextTry_ = backoff_ = 0;
     lastReplay_.clear();
-    replayStamp_ = -1;
     transport_.reset();
 }
 
@@ -153,7 +152,6 @@ void OnlineServices::configure(const std::string& serverUrl, const std::string& 
     nextTry_ = 0;
     backoff_ = 0;
     lastReplay_.clear();
-    replayStamp_ = -1;
     if (!enabled()) return;
     if (!transport_) transport_ = makeHttpTransport();
     loadState();
@@ -366,24 +364,20 @@ void OnlineServices::step() {
     if (!queue_.empty()) sendFirst();
 }
 
-void OnlineServices::noticeReplay() {
-#ifndef __EMSCRIPTEN__
+void OnlineServices::noticeReplay(const std::string& daily) {
     if (!enabled()) return;
-    const std::string path = dataDir_ + "/replays/last.json";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
-    const long long stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size * 7919LL;
-    if (stamp == replayStamp_) return;
-    const std::string text = readWhole(path);
-    if (text.empty() || text.size() > 64 * 1024 || !json::accept(text)) return;   // being written: look again later
-    replayStamp_ = stamp;
-    char digest[32];
+#ifndef __EMSCRIPTEN__
+    const std::string text = readWhole(dataDir_ + "/replays/last.json");
+#else
+    const std::string text = eng::UserDefault::getInstance()->getStringForKey("replayLast");
+#endif
+    if (text.empty() || text.size() > 64 * 1024 || !json::accept(text)) return start();
+    char digest[48];
     std::snprintf(digest, sizeof digest, "%016zx-%zu", std::hash<std::string>{}(text), text.size());
     if (lastReplay_ == digest) return start();   // already queued (perhaps in an earlier run); a pause may be over
     lastReplay_ = digest;
-    submitPlay(text);
+    submitPlay(text, daily);
     saveCredentials();
-#endif
 }
 
 bool OnlineServices::hasWork() const {
@@ -441,7 +435,6 @@ bool OnlineServices::flush(double seconds) {
     return queue_.empty();
 #else
     if (!enabled() || !transport_) return queue_.empty();
-    noticeReplay();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     nextTry_ = 0;   // at quit there is no time for the usual pause
     while (std::chrono::steady_clock::now() < end) {

@@ -52,9 +52,10 @@ public:
     // "round/1" or "daily/2026-12-25"; done runs on the game's thread, once
     void fetchBoard(const std::string& board, std::function<void(const OnlineBoard&)> done);
 
-    // The game writes each cleared play to replays/last.json in the data folder; a new one found
-    // there is queued (checked every second and at each leaderboard submission).
-    void noticeReplay();
+    // The game writes each cleared play to replays/last.json in the data folder (in the browser,
+    // to the settings key "replayLast") before the result shows; the result calls this, and a
+    // replay not queued before is queued: for the day's daily results when daily is a date.
+    void noticeReplay(const std::string& daily = "");
     void update(float dt);                 // runs each frame while there is work (start() schedules it)
     void start();                          // schedules update() while there is work
     bool flush(double seconds);            // desktop, at quit: tries to empty the queue for at most this long
@@ -98,7 +99,6 @@ private:
     unsigned seq_ = 0;
     std::string lastError_;
     std::string lastReplay_;      // digest of the last replay file queued
-    long long replayStamp_ = -1;  // modification time and size of the file when last looked at
 };
 
 }  // namespace plugins

@@ -85,6 +85,7 @@
   function tryStart() {
     if (started || !ready || !listed || portrait()) return;
     started = true;
+    performance.mark('mahjong-main');
     startAspect = clampAspect(window.innerWidth / window.innerHeight);
     fitCanvas();
     loading.classList.add('hidden');
@@ -107,7 +108,9 @@
   window.Module = {
     canvas: canvas,
     noInitialRun: true,
-    arguments: params.has('seed') ? ['--seed', params.get('seed')] : [],
+    // ?seed=N and ?deal=R_S:N (a deal to open straight into) become the program's own options
+    arguments: [].concat(params.has('seed') ? ['--seed', params.get('seed')] : [],
+                         params.has('deal') ? ['--deal', params.get('deal')] : []),
     startAspect: function () { return startAspect; },
     // The game wants a late file now: 1 when it has just been put in place.
     fetchLateNow: function (name) {
@@ -139,6 +142,7 @@
       if (left === 0) fill.style.width = '100%';
     },
     onRuntimeInitialized: function () {
+      performance.mark('mahjong-runtime');
       ready = true;
       fill.style.width = '100%';
       statusLine.textContent = portrait() ? 'Turn your device sideways to play' : '';

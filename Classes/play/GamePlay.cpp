@@ -249,20 +249,15 @@ void GamePlay::touchDown(const Vec2& p) {
     if (selectCount < 2) return;
 
     Card* first = cards[selectIndex[0]];
-    if (tile->type == first->type) {
+    // the model says whether the two make a pair (any two flowers do, any two seasons)
+    if (play.board().check(first->tile, tile->tile) == board::MoveError::None) {
         selectCount = 0;
         selectIndex[0] = selectIndex[1] = -1;
         const Vec2 meet = (tile->getPosition() + first->getPosition()) / 2;
         Card* left = tile->getPositionX() < meet.x ? tile : first;
         Card* right = left == tile ? first : tile;
         board::Outcome outcome;
-        if (play.pair(left->tile, right->tile, &outcome) != board::MoveError::None) {
-            // the view and the model disagree: the model's word holds
-            first->setChoiceFree(choice);
-            tile->setChoiceFree(choice);
-            stopSelectEffects();
-            return;
-        }
+        play.pair(left->tile, right->tile, &outcome);
         cardMoveSet(left, right, meet, outcome);
         createEffect(meet);
     } else {

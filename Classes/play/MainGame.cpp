@@ -79,6 +79,45 @@ const char* inLanguage(const char* const (&texts)[12]) {
 MainGame* MainGame::create() { return createNode<MainGame>(); }
 eng::Scene* MainGame::createScene() { return createSceneWith<MainGame>(); }
 
+namespace {
+long& requestedDeal() {
+    static long deal = -1;
+    return deal;
+}
+struct StartPlay {
+    bool asked = false;
+    int round = 0, stage = 0;
+    long deal = 0;
+};
+StartPlay& startPlay() {
+    static StartPlay play;
+    return play;
+}
+}  // namespace
+
+void MainGame::requestDeal(long deal) { requestedDeal() = deal; }
+
+void MainGame::openAtStart(int round, int stage, long deal) { startPlay() = StartPlay{true, round, stage, deal}; }
+
+bool MainGame::takeStartPlay() {
+    StartPlay& p = startPlay();
+    if (!p.asked) return false;
+    p.asked = false;
+    GameData* data = GameData::getInstance();
+    data->roundIndex = p.round;
+    data->stageIndex = p.stage;
+    daily::setActiveDate("");
+    requestDeal(p.deal);
+    return true;
+}
+
+const board::PlaySetup& MainGame::dealSetup() const { return board ? board->getSetup() : playSetup; }
+
+std::string MainGame::dealLabel() const {
+    const board::PlaySetup& s = dealSetup();
+    return strFormat("%d-%d #%ld", s.round + 1, s.stage + 1, s.deal);
+}
+
 bool MainGame::init() {
     if (!NuvLayer::init()) return false;
     GameData* data = GameData::getInstance();
@@ -97,6 +136,10 @@ bool MainGame::init() {
     playSetup.round = data->roundIndex;
     playSetup.stage = data->stageIndex;
     playSetup.deal = lrand48();
+    if (requestedDeal() >= 0) {
+        playSetup.deal = requestedDeal();
+        requestedDeal() = -1;
+    }
     daily::Date date;
     if (!daily::activeDate().empty() && daily::parseDate(daily::activeDate(), date)) {
         // the daily challenge: the date's own deal, the same on every device

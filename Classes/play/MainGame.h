@@ -15,6 +15,17 @@ class MainGame : public NuvLayer, public GamePlayDelegate {
 public:
     static MainGame* create();
     static eng::Scene* createScene();
+
+    // The next play deals this number instead of drawing one (the result popup's same deal, --deal).
+    static void requestDeal(long deal);
+    // A play to open straight after the splash (--deal R_S:N): round and stage from 0.
+    static void openAtStart(int round, int stage, long deal);
+    // Takes the play asked for at start, if any: true once, with the round and stage set in the
+    // store and the deal requested.
+    static bool takeStartPlay();
+    // "R-S #N": round and stage counted from 1, and the deal number
+    std::string dealLabel() const;
+    const board::PlaySetup& dealSetup() const;   // the play's setup, with the deal shown
     bool init() override;
     void onEnter() override;
     void onExit() override;

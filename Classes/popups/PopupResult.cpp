@@ -2,6 +2,7 @@
 
 #include "Daily.h"
 #include "GameData.h"
+#include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvPlayService.h"
@@ -73,10 +74,14 @@ void PopupResult::onEnter() {
     }
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
+    if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) setNodeText(find("txtDeal"), play->dealLabel());
     if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    else NuvPlayService::getInstance()->submitDaily(daily::activeDate());
     // after a daily challenge there is no next stage: the menu leads back to the rounds
+    // (and the replay is already the day's deal)
     if (!daily::activeDate().empty())
-        if (eng::Node* next = find("btnNext")) next->setVisible(false);
+        for (const char* name : {"btnNext", "btnSameDeal"})
+            if (eng::Node* b = find(name)) b->setVisible(false);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }
@@ -107,7 +112,7 @@ void PopupResult::playParticle(eng::Node* node) {
 }
 
 void PopupResult::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnMenu", "btnReplay", "btnNext"}) {
+    for (const char* name : {"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}) {
         eng::Node* b = find(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
@@ -117,7 +122,7 @@ void PopupResult::touchDown(const eng::Vec2& point) {
 }
 
 void PopupResult::touchUp(const eng::Vec2& point) {
-    setScale({"btnMenu", "btnReplay", "btnNext"}, 1.0f);
+    setScale({"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}, 1.0f);
     GameData* data = GameData::getInstance();
     NuvSound* sound = NuvSound::getInstance();
     NuvAdmob* ads = NuvAdmob::getInstance();
@@ -134,6 +139,12 @@ void PopupResult::touchUp(const eng::Vec2& point) {
     } else if (bContainPoint(find("btnReplay"), point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
+        moveScene(5);
+    } else if (eng::Node* same = find("btnSameDeal"); same && same->isVisible() && bContainPoint(same, point)) {
+        // the same deal again: same map, same deal number, a play of its own
+        sound->playSoundEffect("snd/btn.mp3");
+        ads->showPopupAdmob("gameover");
+        if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) MainGame::requestDeal(play->dealSetup().deal);
         moveScene(5);
     } else if (next && next->isVisible() && bContainPoint(next, point)) {
         sound->playSoundEffect("snd/btn.mp3");

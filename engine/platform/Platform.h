@@ -11,7 +11,8 @@
 //  - calls applicationDidEnterBackground / applicationWillEnterForeground when hidden and shown;
 //  - never runs more than a few frames to catch up after a stall (FrameClock);
 //  - says at the top of its source what it does not support.
-// The backends are headless/ (here, always built), sdl/ (desktop) and web/ (Emscripten).
+// The backends are headless/ (here, always built), sdl/ (desktop) and web/ (Emscripten); select/
+// (the engine_run library) picks the one a program runs on.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,16 @@ struct PlatformConfig {
     std::function<bool()> busy;
     bool isBusy() const { return busy ? busy() : static_cast<bool>(onFrame); }
 };
+
+// Runs app on the backend this build has: the browser's in a web build, else a window, or the
+// headless backend when headless is asked for (or the build has no window backend; one log line
+// says so). What a program calls; the backends below are for tests and samples that need one.
+int run(Application& app, const PlatformConfig& config, bool headless);
+bool hasWindowBackend();   // a desktop window or the browser's canvas
+// The folder where the program `name` keeps what it writes (settings, records) when none was
+// given: $XDG_DATA_HOME/name, else ~/.local/share/name, else ./name-data; empty in the browser,
+// whose store is localStorage.
+std::string defaultDataDir(const std::string& name);
 
 int runHeadless(Application& app, const PlatformConfig& config);   // virtual clock, 1024 x 576 by default
 int runDesktop(Application& app, const PlatformConfig& config);    // sdl/

@@ -99,6 +99,7 @@ PlayVerdict PlayChecker::check(std::string_view replayJson) const {
     v.valid = true;
     v.round = round;
     v.stage = stage;
+    v.deal = replay.deal;
     v.score = c.score;
     v.elapsed = c.elapsed;
     v.canonical = board::toJson(replay);

@@ -20,6 +20,7 @@ struct PlayVerdict {
     std::string reason;     // why not, in words a player's client can show
     int round = -1;         // from 0, as in the map name
     int stage = -1;
+    uint32_t deal = 0;
     long long score = 0;    // as the model computes it
     double elapsed = 0;
     std::string canonical;  // the replay written out again by the model: one text per play

@@ -1,11 +1,13 @@
 // mahjong-replays: prints cleared plays, one replay a line, for the service's tests.
 //   mahjong-replays --maps DIR --map R_S [--map ...] [--count N] [--first-deal D]
-// N deals from D for each map.
+//   mahjong-replays --maps DIR --daily YYYY-MM-DD
+// N deals from D for each map, or a clear of that day's daily deal.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "MakePlays.h"
+#include "services/Daily.h"
 
 int main(int argc, char** argv) {
     std::string dir = "res/map";
@@ -17,6 +19,17 @@ int main(int argc, char** argv) {
         else if (a == "--map") names.push_back(v);
         else if (a == "--count") count = std::atol(v.c_str());
         else if (a == "--first-deal") first = std::atol(v.c_str());
+        else if (a == "--daily") {
+            daily::Date d;
+            if (!daily::parseDate(v, d)) {
+                std::fprintf(stderr, "mahjong-replays: %s is not a date\n", v.c_str());
+                return 2;
+            }
+            const daily::Deal deal = daily::dealOf(d);
+            names.push_back(std::to_string(deal.round) + "_" + std::to_string(deal.stage));
+            first = deal.deal;
+            count = 1;
+        }
         else {
             std::fprintf(stderr, "mahjong-replays: unknown option %s\n", a.c_str());
             return 2;

@@ -76,3 +76,39 @@ TEST(Daily, ABadDateIsToldAndTheGameStartsAsUsual) {
         EXPECT_NE(run.err.find("--date needs a date as YYYY-MM-DD"), std::string::npos) << run.err;
     }
 }
+
+TEST(Deals, DealOptionOpensThatDealAndTheSameDealButtonPlaysItAgain) {
+    GameSandbox box;
+    const std::string dealLabel = "node popup/txtDeal\n";
+    GameRun run = box.play("wait 3\ndump\n" + steps::clearBoard() + "dump\n" + dealLabel +
+                               "tapnode btnSameDeal\nwait 0.6\nwait 3\ndump\n",
+                           {"--deal", "2_15:12345"});
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    const nlohmann::json& first = run.lines[0];
+    EXPECT_EQ(first["scene"], 5);
+    EXPECT_EQ(first["round"], 2);
+    EXPECT_EQ(first["stage"], 15);
+    EXPECT_EQ(first["deal"], 12345);
+    EXPECT_EQ(run.lines[1]["popup"], 4);
+    EXPECT_GT(run.lines[1]["stageState"].get<int>(), 2) << "a named deal's clear is recorded like any other";
+    EXPECT_EQ(run.lines[2]["text"], "3-16 #12345");
+    const nlohmann::json& again = run.lines[3];
+    EXPECT_EQ(again["scene"], 5);
+    EXPECT_EQ(again["deal"], 12345);
+    EXPECT_EQ(again["board"], first["board"]);
+    // the pause popup names the deal too
+    GameRun paused = box.play("wait 3\ntapnode btnPause\nwait 0.4\nnode node/txtDeal\n", {"--deal", "0_0:7"});
+    ASSERT_EQ(paused.lines.size(), 1u) << paused.err;
+    EXPECT_EQ(paused.last()["text"], "1-1 #7");
+}
+
+TEST(Deals, ABadDealIsToldAndTheGameStartsAsUsual) {
+    for (const char* bad : {"6_0:1", "0_72:1", "0_0:-1", "0_0:2147483648", "1_2", "a_b:c", "1_2:3x", " 1_2:3"}) {
+        SCOPED_TRACE(bad);
+        GameSandbox box;
+        GameRun run = box.play(steps::toTitle() + "dump\n", {"--deal", bad});
+        ASSERT_EQ(run.lines.size(), 1u) << run.err;
+        EXPECT_EQ(run.last()["scene"], 2);
+        EXPECT_NE(run.err.find("--deal needs ROUND_STAGE:DEAL"), std::string::npos) << run.err;
+    }
+}

@@ -93,24 +93,26 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(around_scores, sorted(around_scores, reverse=True))
         self.assertIsNone(self.a.request("GET", "/v1/leaderboards/round/3?around=me", token=lowest["token"])[1]["me"])
 
-    def test_daily_results_keep_the_days_best_play(self):
+    def test_daily_results_take_the_days_deal_only(self):
         today = datetime.datetime.now(datetime.timezone.utc).date()
+        day = today.isoformat()
         me = self.a.register("Daily")
-        p = self.stage_play("1_1", 1)
-        status, r = self.a.request("POST", f"/v1/plays?daily={today.isoformat()}", p, token=me["token"])
+        p = replays(daily=day)[0]
+        status, r = self.a.request("POST", f"/v1/plays?daily={day}", p, token=me["token"])
         self.assertEqual(status, 200, r)
-        self.assertEqual((r["daily"], r["dailyBest"]), (today.isoformat(), p["score"]))
-        status, board = self.b.request("GET", f"/v1/leaderboards/daily/{today.isoformat()}?around=me", token=me["token"])
+        self.assertEqual((r["daily"], r["dailyBest"], r["rank"]), (day, p["score"], 1))
+        status, board = self.b.request("GET", f"/v1/leaderboards/daily/{day}?around=me", token=me["token"])
         self.assertEqual(board["me"]["score"], p["score"])
+        # a verified play of another deal is no daily play
+        other = self.stage_play("1_1", 1)
+        status, r = self.a.request("POST", f"/v1/plays?daily={day}", other, token=me["token"])
+        self.assertEqual((status, r["reason"]), (422, "not that day's daily deal"))
+        # a day long past is closed, even for its own deal; a date that is none is refused
         old = (today - datetime.timedelta(days=5)).isoformat()
-        self.assertEqual(self.a.request("POST", f"/v1/plays?daily={old}", p, token=me["token"])[0], 422)
+        self.assertEqual(self.a.request("POST", f"/v1/plays?daily={old}", replays(daily=old)[0], token=me["token"])[0], 422)
         self.assertEqual(self.a.request("POST", "/v1/plays?daily=2026-13-01", p, token=me["token"])[0], 400)
-        # the daily play and the round play are apart: the same replay still counts for the round
-        status, r = self.a.request("POST", "/v1/plays", p, token=me["token"])
-        self.assertEqual((status, r.get("repeat")), (200, False))
-        status, board = self.a.request("GET", f"/v1/leaderboards/daily/{(today - datetime.timedelta(days=5)).isoformat()}")
+        status, board = self.a.request("GET", f"/v1/leaderboards/daily/{old}")
         self.assertEqual((status, board["entries"]), (200, []))
-
 
 class ClusterServiceTest(ServiceTest):
     cluster = True

@@ -186,6 +186,12 @@ async function main() {
     const before = await ask('setting', 'A0');
     const states = (v) => (v && typeof v.value === 'string' ? [...v.value].map((c) => c.charCodeAt(0)) : []);
     check(states(before)[0] >= 3 && states(before)[1] === 2, 'the store records the clear and opens the next stage');
+    // the browser has no data folder: the replay of the clear lives in the store, under replayLast
+    const replay = await ask('setting', 'replayLast');
+    let recorded = null;
+    try { recorded = JSON.parse(replay && replay.value); } catch (e) { recorded = null; }
+    check(recorded && recorded.version === 1 && recorded.score === s.score && recorded.events.length > 0,
+          `the store keeps the replay of the clear (score ${recorded && recorded.score})`);
     const best = await ask('setting', 'D0_0');
 
     await page.reload();
@@ -214,6 +220,25 @@ async function main() {
     check(s.cards > 0 && s.background === 'bg0.png', 'offline, a stage is dealt with the files fetched after the first frame');
     await page.screenshot({ path: path.join(shots, 'offline-play.png') });
     await context.setOffline(false);
+
+    // A deal named in the address opens straight into its play; a bad one is told and the game
+    // starts as usual. Then the daily challenge, from the round page.
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=2_15:12345`);
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the deal named by ?deal=', 30000);
+    check(s.round === 2 && s.stage === 15 && s.deal === 12345, `?deal=2_15:12345 opens that deal (${s.round}_${s.stage}:${s.deal})`);
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=9_99:x`);
+    await waitFor((st) => st.scene === 2, 'the title after a bad ?deal=');
+    check(logs.some((l) => l.includes('--deal needs ROUND_STAGE:DEAL')), 'a bad ?deal= is told and the game starts as usual');
+    await tapNode('btnStart');
+    await waitFor((st) => st.scene === 3 && st.popup === 0, 'round selection');
+    await sleep(400);
+    await tapNode('btnDaily');
+    await waitFor((st) => st.popup === 8, 'the daily calendar');
+    await sleep(300);
+    await page.screenshot({ path: path.join(shots, 'daily.png') });
+    await tapNode('btnDailyPlay');
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the daily deal', 30000);
+    check(s.daily && s.daily.map === `${s.round}_${s.stage}` && s.deal >= 0, `the daily challenge plays map ${s.daily && s.daily.map}`);
 
     // Held upright, the page asks to be turned and the game stays as it was.
     await page.setViewportSize({ width: 540, height: 960 });

@@ -529,6 +529,8 @@ def build_layouts():
             icon("btnMenu", "btn_menu", (372, 224)),
             icon("btnReplay", "btn_replay", (512, 224)),
             icon("btnPlay", "btn_play", (652, 224)),
+            # the play's deal, "R-S #N", that a player can note and play again
+            text("txtDeal", (770, 566), "1-1 #0", 20, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
         ])),
         icon("btnBack", "btn_back", (248, 570), z=5),
     ])
@@ -562,9 +564,11 @@ def build_layouts():
             text("txtBestScore", (408, 302), "0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
             text("txtBestTimeLabel", (616, 302), "Best", 22, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
             text("txtBestTime", (628, 302), "00:00", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
-            icon("btnMenu", "btn_menu", (372, 224)),
-            icon("btnReplay", "btn_replay", (512, 224)),
-            icon("btnNext", "btn_next", (652, 224)),
+            icon("btnMenu", "btn_menu", (347, 224)),
+            icon("btnReplay", "btn_replay", (457, 224)),
+            icon("btnSameDeal", "btn_same", (567, 224)),
+            icon("btnNext", "btn_next", (677, 224)),
+            text("txtDeal", (770, 566), "1-1 #0", 20, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
         ]),
     ])
 
