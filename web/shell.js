@@ -85,6 +85,7 @@
   function tryStart() {
     if (started || !ready || !listed || portrait()) return;
     started = true;
+    performance.mark('mahjong-main');
     startAspect = clampAspect(window.innerWidth / window.innerHeight);
     fitCanvas();
     loading.classList.add('hidden');
@@ -141,6 +142,7 @@
       if (left === 0) fill.style.width = '100%';
     },
     onRuntimeInitialized: function () {
+      performance.mark('mahjong-runtime');
       ready = true;
       fill.style.width = '100%';
       statusLine.textContent = portrait() ? 'Turn your device sideways to play' : '';

@@ -17,7 +17,6 @@
 using eng::Vec2;
 
 namespace {
-const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause", "btnStages"};
 
 // The replay of the last cleared play: replays/last.json beside the settings file, written the
 // same atomic way; where the store is not a file (the browser), a key of the store itself.
@@ -257,7 +256,7 @@ void MainGame::setBg() {
 
 void MainGame::touchDown(const Vec2& point) {
     if (board) board->boardCursor().hide(*board);
-    for (const char* name : kButtons) {
+    for (const char* name : kControls) {
         eng::Node* b = control(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
@@ -272,11 +271,9 @@ void MainGame::touchMove(const Vec2& point) {
 }
 
 void MainGame::touchUp(const Vec2& point) {
-    for (const char* name : kButtons)
+    for (const char* name : kControls)
         if (eng::Node* b = control(name)) b->setScale(1.0f);
-    // release order: shuffle, hint, undo, redo, highlight, pause, and the way back from a stage
-    // that could not be loaded
-    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause", "btnStages"}) {
+    for (const char* name : kControls) {
         if (bContainPoint(control(name), point)) {
             pressButton(name);
             return;

@@ -2,6 +2,7 @@
 // and the pause and result popups.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "GamePlayDelegate.h"
@@ -13,6 +14,11 @@ namespace eng::ui { class LoadingBar; }
 
 class MainGame : public NuvLayer, public GamePlayDelegate {
 public:
+    // The control buttons, in the order a release is tested against them (where boxes meet, the
+    // first wins); btnStages is there only on a stage that could not be loaded.
+    static constexpr std::array<const char*, 7> kControls{"btnShake", "btnHint", "btnUndo", "btnRedo",
+                                                          "btnChoice", "btnPause", "btnStages"};
+
     static MainGame* create();
     static eng::Scene* createScene();
 

@@ -12,7 +12,11 @@
 #include <stb_image.h>   // declarations only: the implementation lives with Texture2D
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -221,6 +225,19 @@ void handleWindowEvent(Desktop& d, Application& app, const SDL_WindowEvent& e) {
 }  // namespace
 
 int runDesktop(Application& app, const PlatformConfig& config) {
+    // MAHJONG_TIMING=1: a line at each step of the start, for the start-up benchmark
+    auto mark = [](const char* what) {
+        if (!std::getenv("MAHJONG_TIMING")) return;
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        log("desktop: %s at %.4f s (monotonic clock)", what, at);
+    };
+    mark("started");
+#if defined(__GLIBC__)
+    // Pictures are decoded into large buffers that are dropped once uploaded (and the software GL of a
+    // machine without a GPU keeps its textures on the heap too). A fixed threshold keeps every such
+    // buffer in its own mapping, so what is freed goes back to the system instead of staying as heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // SDL makes no touch events from the mouse, nor mouse events from fingers: each arrives once
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -236,13 +253,14 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     d.height = config.height;
     Director* director = Director::getInstance();
 
+    mark("video up");
     std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
     if (audio) AudioEngine::setBackend(std::move(audio));
     if (!app.isLanguageChosen()) app.setCurrentLanguageCode(systemLanguage());
     app.setURLOpener(openURL);
 
     // The game asks for its view at launch; --size wins over the size it asks for.
-    GLView::factory = [&d](const std::string& title, const Rect& rect, float zoom) -> GLView* {
+    GLView::factory = [&d, mark](const std::string& title, const Rect& rect, float zoom) -> GLView* {
         if (d.view) return d.view;
         const float z = zoom > 0 ? zoom : 1;
         int w = d.width > 0 ? d.width : static_cast<int>(rect.size.width * z);
@@ -250,6 +268,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         if (w <= 0 || h <= 0) w = 1024, h = 600;
         if (!title.empty() && d.title.empty()) d.title = title;
         if (!openWindow(d, w, h)) return nullptr;
+        mark("window and GL context up");
         d.view = SdlView::make(d.window, title.empty() ? d.title : title);
         d.view->hasContext = d.context != nullptr;
         d.view->retain();
@@ -258,7 +277,9 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     };
     director->setRenderer(nullptr);
 
+    mark("launching");
     const bool launched = app.applicationDidFinishLaunching();
+    mark("launched");
     if (launched && !d.view) {
         // a game that made no view of its own still gets the window
         if (GLView* v = GLView::createWithRect(d.title, Rect(0, 0, 1024, 600))) director->setOpenGLView(v);
@@ -290,11 +311,18 @@ int runDesktop(Application& app, const PlatformConfig& config) {
             }
         };
         auto now = [] { return SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()); };
+        // MAHJONG_TIMING=1: one line when the first frame is on screen, for the start-up benchmark
+        bool timeFirstFrame = std::getenv("MAHJONG_TIMING") != nullptr;
         auto present = [&] {
             // a hidden window shows nothing, and some systems block a swap until it is back
             if (d.renderer && d.renderer->hasUnpresentedFrame() && !d.background) {
                 d.view->swapBuffers();
                 d.renderer->didPresent();
+                if (timeFirstFrame) {
+                    timeFirstFrame = false;
+                    const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                    log("desktop: first frame on screen at %.4f s (monotonic clock)", at);
+                }
             }
         };
         while (!director->isEnded() && (config.maxFrames == 0 || frames < config.maxFrames)) {
@@ -313,9 +341,8 @@ int runDesktop(Application& app, const PlatformConfig& config) {
             if (d.renderer) checkContext(d);
             const int due = clock.framesDue(now());
             for (int i = 0; i < due && !director->isEnded(); ++i) {
-                if (config.onFrame) config.onFrame();   // a script's screenshot reads the last frame here
+                if (config.onFrame) config.onFrame();
                 if (d.renderer) {
-                    if (i == 0) present();
                     const Size visible = director->getVisibleSize();
                     const Size fb = d.view->getFramebufferSize();
                     d.renderer->setViewport(Rect(0, 0, visible.width, visible.height), static_cast<int>(fb.width),
@@ -324,6 +351,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 director->mainLoop(static_cast<float>(director->getAnimationInterval()));
                 ++frames;
             }
+            present();                                      // at once: a screenshot draws again if it must
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {

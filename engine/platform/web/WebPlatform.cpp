@@ -24,6 +24,11 @@
 #include "engine/platform/web/LocalStorage.h"
 #include "engine/render/gl/GLRenderer.h"
 
+// A point of the start on the page's performance timeline (the web benchmark reads them).
+EM_JS(void, eng_web_mark, (const char* name), {
+  if (self.performance && performance.mark) performance.mark(UTF8ToString(name));
+});
+
 EM_JS(void, eng_web_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
@@ -222,6 +227,7 @@ void frame() {
     if (due > 0) UserDefault::getInstance()->flush();
     if (!g->firstShown && director->getDrawnFrames() > 0) {
         g->firstShown = true;
+        eng_web_mark("mahjong-first-frame");
         eng_web_first_frame();              // the page fetches the rest of the data now
     }
     if (!director->isEnded() && !director->needsFrame() && !g->config.isBusy()) {
@@ -309,11 +315,13 @@ int runWeb(Application& app, const PlatformConfig& config) {
     attrs.premultipliedAlpha = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    eng_web_mark("mahjong-context");
     g->context = emscripten_webgl_create_context("#canvas", &attrs);
     if (g->context > 0 && emscripten_webgl_make_context_current(g->context) == EMSCRIPTEN_RESULT_SUCCESS) {
         g->renderer.reset(GLRenderer::create());
     }
     if (!g->renderer) log("web: no WebGL context on #canvas; drawing nothing (the game still runs)");
+    eng_web_mark("mahjong-renderer");
     Director::getInstance()->setRenderer(g->renderer.get());
 
     // The page fits the canvas to the aspect it had at start (web/shell.js); the view is that box in
@@ -362,6 +370,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
     eng_web_install_api();
 
     if (!app.applicationDidFinishLaunching()) return 1;
+    eng_web_mark("mahjong-launched");
     g->visible = Director::getInstance()->getVisibleSize();
     g->clock = FrameClock(Director::getInstance()->getAnimationInterval());
     emscripten_set_main_loop(frame, 0, 0);
