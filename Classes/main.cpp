@@ -8,18 +8,24 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Daily.h"
 #include "GameData.h"
+#include "MainGame.h"
+#include "Probe.h"
 #include "ScriptRunner.h"
 #include "engine/eng.h"
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
 #include "plugins/GameServices.h"
+#include "plugins/OnlineServices.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
-    "               [--lang TAG] [--demo-ads] [--analytics-log FILE]\n"
+    "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
+    "               [--deal R_S:N]\n"
+    "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
     "                        headless runs end when the script ends\n"
@@ -29,7 +35,11 @@ const char* const kUsage =
     "  --size WxH            size of the window (the visible area is 1024 wide)\n"
     "  --lang TAG            language instead of the system's (en, ko, zh-CN, zh-TW, ja, ...)\n"
     "  --demo-ads            show a marked placeholder where the banner ad would be\n"
-    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n";
+    "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n"
+    "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n"
+    "  --server URL          online leaderboards at URL (see scripts/serve); the token and the plays\n"
+    "                        not sent yet are kept in the data folder\n"
+    "  --player-name NAME    the name a first registration on the server sends (default Player)\n";
 
 struct Options {
     bool headless = false;
@@ -37,16 +47,9 @@ struct Options {
     bool hasSeed = false;
     long seed = 0;
     int width = 0, height = 0;
-    std::string script, dataDir, lang, analyticsLog;
+    std::string script, dataDir, lang, analyticsLog, server, playerName;
 };
 
-#ifndef __EMSCRIPTEN__
-std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/mahjong";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mahjong";
-    return "mahjong-data";
-}
-#endif
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +69,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--lang") { if (!value(o.lang)) return false; }
         else if (a == "--analytics-log") { if (!value(o.analyticsLog)) return false; }
+        else if (a == "--server") { if (!value(o.server)) return false; }
+        else if (a == "--player-name") { if (!value(o.playerName)) return false; }
         else if (a == "--seed") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -82,6 +87,25 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "mahjong: --size needs WxH, such as 1024x576, not \"%s\"\n", v.c_str());
                 return false;
             }
+        } else if (a == "--deal") {
+            // R_S:N, round and stage from 0 as the map files are named; a bad value is told and ignored
+            if (!value(v)) return false;
+            int round = -1, stage = -1, used = 0;
+            long long deal = -1;
+            if (std::sscanf(v.c_str(), "%d_%d:%lld%n", &round, &stage, &deal, &used) == 3 && used == static_cast<int>(v.size()) &&
+                round >= 0 && round < GameData::kRounds && stage >= 0 && stage < GameData::kStages && deal >= 0 &&
+                deal <= 2147483647LL && v.find_first_of("+- ") == std::string::npos)
+                MainGame::openAtStart(round, stage, static_cast<long>(deal));
+            else
+                std::fprintf(stderr, "mahjong: --deal needs ROUND_STAGE:DEAL such as 2_15:12345 (round 0-5, stage 0-71, "
+                                     "deal 0-2147483647), not \"%s\"; the game starts as usual\n", v.c_str());
+        } else if (a == "--date") {
+            // a bad date is told and then ignored: the game starts as on any day
+            if (!value(v)) return false;
+            daily::Date d;
+            std::string why;
+            if (daily::parseDate(v, d, &why)) daily::setToday(d);
+            else std::fprintf(stderr, "mahjong: --date needs a date as YYYY-MM-DD, not \"%s\" (%s); the device's date is used\n", v.c_str(), why.c_str());
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -99,14 +123,18 @@ int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
 
-#ifndef __EMSCRIPTEN__
-    if (opt.dataDir.empty()) opt.dataDir = defaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(opt.dataDir, ec);
-    if (ec) eng::log("%s: the data folder cannot be made (%s); progress is not saved", opt.dataDir.c_str(), ec.message().c_str());
-    eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(opt.dataDir + "/settings.json"));
-    plugins::GameServices::getInstance()->setDataDir(opt.dataDir);
-#endif
+    // no data folder where the platform keeps the store itself (the browser)
+    if (opt.dataDir.empty()) opt.dataDir = eng::defaultDataDir("mahjong");
+    if (!opt.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(opt.dataDir, ec);
+        if (ec) eng::log("%s: the data folder cannot be made (%s); progress is not saved", opt.dataDir.c_str(), ec.message().c_str());
+        eng::UserDefault::setStorage(std::make_unique<eng::FileStorage>(opt.dataDir + "/settings.json"));
+        plugins::GameServices::getInstance()->setDataDir(opt.dataDir);
+        plugins::OnlineServices::getInstance()->configure(opt.server, opt.dataDir, opt.playerName);
+    } else {
+        plugins::OnlineServices::getInstance()->configureFromPage();   // the page names the server
+    }
     plugins::Ads::getInstance()->setDemoMode(opt.demoAds);
     plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
     if (opt.hasSeed) GameData::setSeed(opt.seed);
@@ -122,28 +150,18 @@ int main(int argc, char** argv) {
     config.width = opt.width;
     config.height = opt.height;
     const bool scripted = !opt.script.empty();
-    bool headless = opt.headless;
-#if !defined(MAHJONG_HAVE_SDL) && !defined(__EMSCRIPTEN__)
-    if (!headless) {
-        eng::log("mahjong: built without a window backend; running headless");
-        headless = true;
-    }
-#endif
+    // a build without a window runs headless (eng::run says so)
+    const bool headless = opt.headless || !eng::hasWindowBackend();
     // a headless run without a script shows the start and ends: 3 s of virtual time, then one dump
     if (headless && !scripted) script.loadText("wait 3\ndump\n", "(default)");
     if (headless || scripted) {
         script.setQuitAtEnd(headless);
         config.onFrame = [&script] { script.onFrame(); };
+        config.busy = [&script] { return !script.finished(); };   // its waits count frames
     }
 
-#if defined(__EMSCRIPTEN__)
-    return eng::runWeb(app, config);
-#else
-    if (headless) return eng::runHeadless(app, config);
-#if defined(MAHJONG_HAVE_SDL)
-    return eng::runDesktop(app, config);
-#else
-    return eng::runHeadless(app, config);
-#endif
-#endif
+    const int status = eng::run(app, config, opt.headless);
+    // plays still queued get a short last try; whatever is left goes out at the next start
+    plugins::OnlineServices::getInstance()->flush(3.0);
+    return status;
 }

@@ -1,11 +1,13 @@
 #include "plugins/GameServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "engine/io/AtomicFile.h"
+#include "plugins/OnlineServices.h"
 #include "plugins/Overlay.h"
 
 namespace plugins {
@@ -32,6 +34,7 @@ void GameServices::init() {
     // the local profile's answer to a sign-in; "decline" plays a player who says no
     const char* answer = std::getenv("MAHJONG_SIGNIN");
     if (answer && std::string(answer) == "decline") declined_ = true;
+    OnlineServices::getInstance()->start();
 }
 
 void GameServices::setDataDir(const std::string& dir) {
@@ -77,6 +80,7 @@ void GameServices::save() const {
 }
 
 void GameServices::submitScore(const std::string& leaderboard, long long score) {
+    OnlineServices::getInstance()->noticeReplay();   // the clear's replay goes to the server, when one is set
     if (!signedIn_ || !validBoardName(leaderboard) || score < 0) return;
     auto it = best_.find(leaderboard);
     // a leaderboard keeps the player's best; a lower submission changes nothing
@@ -115,19 +119,24 @@ void GameServices::showLeaderboard(const std::string& name) {
     std::string title = name;
     int round = 0;
     if (std::sscanf(name.c_str(), "round%d_score", &round) == 1) title = "Round " + std::to_string(round);
+    if (round >= 1 && OnlineServices::getInstance()->enabled()) return showOnlineLeaderboard(title, "round/" + std::to_string(round));
     showOverlay(title, {best < 0 ? std::string("No score yet") : std::string("1.  ") + kPlayerName + "   " + std::to_string(best)});
 }
 
-void GameServices::showOverlay(const std::string& title, const std::vector<std::string>& lines) {
+void GameServices::showOverlay(const std::string& title, const std::vector<std::string>& lines, int highlight) {
     closeOverlay();
     const eng::Size vis = eng::Director::getInstance()->getVisibleSize();
     auto* shade = ColorRect::create(vis, eng::Color3B{10, 10, 16}, 210);
     if (!shade) return;
     shade->setCascadeOpacityEnabled(false);   // the dimming is see-through, the panel and its text are not
-    const float panelW = 560, panelH = 120 + 52.f * lines.size();
+    // a long list (an online leaderboard) gets closer lines, so the panel fits above "Tap to close"
+    const float room = (vis.height - 70 - 120) / std::max<size_t>(1, lines.size());
+    const float lineH = std::max(18.f, std::min(52.f, room)), fontSize = std::min(28.f, lineH * 0.72f);
+    const float panelW = 560, panelH = 120 + lineH * lines.size();
     auto* panel = ColorRect::create(eng::Size{panelW, panelH}, eng::Color3B{250, 246, 236}, 255);
     if (panel) {
         panel->setPosition((vis.width - panelW) / 2, (vis.height - panelH) / 2);
+        panel->setPositionY(std::max(60.f, (vis.height - panelH) / 2 + 20));
         shade->addChild(panel);
         float y = panelH - 44;
         if (eng::Node* t = makeTextLine(title, 36, eng::Color3B{60, 40, 30})) {
@@ -135,12 +144,13 @@ void GameServices::showOverlay(const std::string& title, const std::vector<std::
             panel->addChild(t);
         }
         y -= 64;
-        for (const std::string& line : lines) {
-            if (eng::Node* l = makeTextLine(line, 28, eng::Color3B{70, 60, 50})) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const eng::Color3B colour = static_cast<int>(i) == highlight ? eng::Color3B{178, 34, 34} : eng::Color3B{70, 60, 50};
+            if (eng::Node* l = makeTextLine(lines[i], fontSize, colour)) {
                 l->setPosition(panelW / 2, y);
                 panel->addChild(l);
             }
-            y -= 52;
+            y -= lineH;
         }
     }
     if (eng::Node* hint = makeTextLine("Tap to close", 22, eng::Color3B{220, 220, 220})) {

@@ -39,7 +39,9 @@ public:
 private:
     void load();
     void save() const;
-    void showOverlay(const std::string& title, const std::vector<std::string>& lines);
+    // highlight: the index of a line drawn in the player's own colour, or -1
+    void showOverlay(const std::string& title, const std::vector<std::string>& lines, int highlight = -1);
+    void showOnlineLeaderboard(const std::string& title, const std::string& board);   // GameServicesOnline.cpp
 
     bool signedIn_ = false;
     bool declined_ = false;

@@ -9,7 +9,8 @@
 //   tapnode PATH        tap the centre of a node: "btnStart", or "sprRound0/round" (the node "round"
 //                       under the first node named "sprRound0"), popups included
 //   back                the back key
-//   key NAME            a key release: h, s, z, p, space, enter, left, right, up, down, escape, backspace
+//   key NAME            a key pressed and released: h, s, z, y, p, space, enter, left, right, up, down,
+//                       escape, backspace, ctrl, shift; "ctrl+shift+z" holds the keys before each plus
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); a board still dealing or
 //                       shuffling is waited for, up to 10 s; nothing when no pair is free
@@ -37,7 +38,7 @@ public:
     bool loadFile(const std::string& path);
     void loadText(std::string_view text, const std::string& nameForLog);
 
-    void onFrame();                       // runs what is due this frame
+    void onFrame();   // runs what is due this frame
     bool finished() const { return next_ >= commands_.size() && steps_.empty() && waitFrames_ == 0; }
     void setQuitAtEnd(bool quit) { quitAtEnd_ = quit; }
     void setOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
@@ -51,7 +52,7 @@ private:
         int id = 0;   // the finger of a touch phase
         int line = 0;
     };
-    void run(const Command& c);           // false when the command keeps the rest for later frames
+    void run(const Command& c);   // false when the command keeps the rest for later frames
     void tapAt(const eng::Vec2& p);
     void pairWhenInPlay(int framesLeft);
 
@@ -64,18 +65,3 @@ private:
     bool quitSent_ = false;
     std::function<void(const std::string&)> out_;
 };
-
-namespace probe {
-// The state of the running game as one JSON object on one line.
-std::string dumpState();
-// A node of the running scene by name or "a/b" path (b under the first node named a); depth first.
-eng::Node* findNode(const std::string& path);   // the open popup is searched first
-eng::Node* findPath(eng::Node* root, const std::string& path);
-std::string describeNode(const std::string& path);
-// Centre of a node in design units of the visible area.
-eng::Vec2 centreOf(const eng::Node* node);
-// A free pair worth taking, as two tap points a finger can reach; false when none is or no board is up.
-bool freePair(eng::Vec2& first, eng::Vec2& second);
-// Registers "dump", "node" and "hint" with the engine's automation hooks.
-void registerHooks();
-}  // namespace probe

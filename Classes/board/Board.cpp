@@ -38,6 +38,7 @@ Board Board::dealt(const LevelMap& map, long deal) {
 void Board::link() {
     const size_t n = tiles_.size();
     above_.assign(n, {});
+    below_.assign(n, {});
     left_.assign(n, {});
     right_.assign(n, {});
     for (size_t a = 0; a < n; ++a) {
@@ -52,6 +53,8 @@ void Board::link() {
                 else if (dx == 2) right_[a].push_back(static_cast<int>(b));
             } else if (dz == 1 && dx >= -1 && dx <= 1) {
                 above_[a].push_back(static_cast<int>(b));
+            } else if (dz == -1 && dx >= -1 && dx <= 1) {
+                below_[a].push_back(static_cast<int>(b));
             }
         }
     }

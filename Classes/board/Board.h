@@ -72,8 +72,17 @@ public:
 
     // ---- the free rule (the only place it is written)
     bool isFree(int i) const;
+    // The rule against a presence of the caller's (by tile number), for searches that take tiles
+    // off in their head: free when no present tile lies on i and one side has no present tile.
+    bool freeAmong(int i, const std::vector<char>& present) const;
     // The tiles on the board that touch i on its left and on its right.
     std::vector<int> sideNeighbours(int i) const;
+    // By place, whether on the board or not: the tiles lying on i, those i lies on, and its side
+    // neighbours. Searches and the solver build their own bookkeeping from these.
+    const std::vector<int>& above(int i) const { return above_[static_cast<size_t>(i)]; }
+    const std::vector<int>& below(int i) const { return below_[static_cast<size_t>(i)]; }
+    const std::vector<int>& left(int i) const { return left_[static_cast<size_t>(i)]; }
+    const std::vector<int>& right(int i) const { return right_[static_cast<size_t>(i)]; }
     // Free tiles with a kind, and whether two of them share one.
     int freeCount() const;
     bool hasFreePair() const;
@@ -109,7 +118,6 @@ public:
 
 private:
     void link();
-    bool freeAmong(int i, const std::vector<char>& blocking) const;
     int rescue();
     Outcome settle();
     void take(int left, int right);
@@ -121,7 +129,7 @@ private:
     std::vector<std::pair<int, int>> undone_;   // the redo stack, last undone at the back
     // Per tile: the tiles that lie on it, and its left and right neighbours (by place, whether
     // on the board or not; the free rule asks which are still there).
-    std::vector<std::vector<int>> above_, left_, right_;
+    std::vector<std::vector<int>> above_, below_, left_, right_;
     int height_ = 0;
     Random random_;
     int splitPasses_ = 0;

@@ -61,6 +61,11 @@ bool LevelMap::read(const uint8_t* bytes, size_t size, LevelMap& out, std::strin
             }
         }
     }
+    if (out.tiles.empty()) {
+        reason = "no tiles";
+        out = LevelMap();
+        return false;
+    }
     if (out.tiles.size() % 2 != 0) {
         reason = "odd tile count " + std::to_string(out.tiles.size());
         out = LevelMap();

@@ -31,7 +31,7 @@ struct LevelMap {
 
     // Reads a map from bytes; false and the reason when they are outside the format (too short,
     // sides outside 1..36, a negative layer count, layers the file does not hold, more than 400
-    // tiles, an odd tile count). Never reads past size.
+    // tiles, no tiles, an odd tile count). Never reads past size.
     static bool read(const uint8_t* bytes, size_t size, LevelMap& out, std::string& reason);
 };
 

@@ -18,14 +18,6 @@ using eng::Vec2;
 
 namespace {
 
-// Random below n, the way every draw of the board is made.
-int randomBelow(int n) { return static_cast<int>(lrand48() % n); }
-
-int32_t readInt32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 std::string atlasName(int set) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "card/card%d.plist", set);
@@ -34,64 +26,11 @@ std::string atlasName(int set) {
 
 }  // namespace
 
-// ---- level map -----------------------------------------------------------------------------------
-
-bool LevelMap::read(const uint8_t* bytes, size_t size, LevelMap& out, std::string& reason) {
-    out = LevelMap();
-    if (!bytes || size < kHeaderBytes) {
-        reason = "the header needs 16 bytes, the file has " + std::to_string(bytes ? size : 0);
-        return false;
-    }
-    const int32_t w = readInt32(bytes), h = readInt32(bytes + 4), l = readInt32(bytes + 12);
-    if (w < 1 || w > kMaxSide) {
-        reason = "width " + std::to_string(w) + " is outside 1..36";
-        return false;
-    }
-    if (h < 1 || h > kMaxSide) {
-        reason = "height " + std::to_string(h) + " is outside 1..36";
-        return false;
-    }
-    if (l < 0) {
-        reason = "layer count " + std::to_string(l) + " is negative";
-        return false;
-    }
-    const uint64_t layerBytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    const uint64_t need = kHeaderBytes + layerBytes * static_cast<uint64_t>(l);
-    if (need > size) {
-        reason = std::to_string(l) + " layers of " + std::to_string(w) + " x " + std::to_string(h) + " need " +
-                 std::to_string(need) + " bytes, the file has " + std::to_string(size);
-        return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.unused = readInt32(bytes + 8);
-    out.layers = l;
-    for (int z = 0; z < l; ++z) {
-        const uint8_t* layer = bytes + kHeaderBytes + layerBytes * static_cast<uint64_t>(z);
-        for (int c = 0; c < w; ++c) {
-            for (int r = h - 1; r >= 0; --r) {
-                if (layer[r * w + c] != 1) continue;
-                if (out.tiles.size() == static_cast<size_t>(kMaxTiles)) {
-                    reason = "more than 400 tiles";
-                    out = LevelMap();
-                    return false;
-                }
-                out.tiles.push_back(Tile{c, r, z});
-            }
-        }
-    }
-    if (out.tiles.size() % 2 != 0) {
-        reason = "odd tile count " + std::to_string(out.tiles.size());
-        out = LevelMap();
-        return false;
-    }
-    return true;
-}
-
 // ---- creation ------------------------------------------------------------------------------------
 
-GamePlay* GamePlay::createLayer() {
+GamePlay* GamePlay::createLayer(const board::PlaySetup& setup) {
     GamePlay* board = new GamePlay();
+    board->setup = setup;
     if (!board->init()) {
         board->release();
         return nullptr;
@@ -102,30 +41,14 @@ GamePlay* GamePlay::createLayer() {
 
 bool GamePlay::init() {
     if (!Layer::init()) return false;
-    GameData* data = GameData::getInstance();
-    round = data->roundIndex;
-    stage = data->stageIndex;
-    tileSet = data->tileIndex;
+    round = setup.round;
+    stage = setup.stage;
+    tileSet = setup.tileSet;
     step = 0;
     selectCount = 0;
     selectIndex[0] = selectIndex[1] = -1;
     choice = true;
     return true;
-}
-
-GamePlay::~GamePlay() { releaseNeighbourLinks(); }
-
-void GamePlay::releaseNeighbourLinks() {
-    // Neighbour lists hold tiles that hold each other; drop those links so the tiles can go.
-    if (!boardNode) return;
-    for (eng::Node* child : boardNode->getChildren()) {
-        if (auto* card = dynamic_cast<Card*>(child)) {
-            card->leftCards.clear();
-            card->rightCards.clear();
-            card->topCards.clear();
-            card->underCards.clear();
-        }
-    }
 }
 
 void GamePlay::onEnter() {
@@ -173,9 +96,10 @@ void GamePlay::loadMap(const char* name) {
     if (data.isNull() || data.getSize() == 0) {
         eng::log("LoadMap Open file error.");
         eng::log("%s: %s", name, data.isNull() ? "missing or unreadable" : "empty");
+        mapFailed_ = true;
         return;
     }
-    buildBoard(data.getBytes(), data.getSize(), name);
+    mapFailed_ = !buildBoard(data.getBytes(), data.getSize(), name);
 }
 
 bool GamePlay::buildBoard(const uint8_t* bytes, size_t size, const std::string& name) {
@@ -186,56 +110,56 @@ bool GamePlay::buildBoard(const uint8_t* bytes, size_t size, const std::string& 
         return false;
     }
     createBoardNode();
+    play = board::Play(map, setup.mapName(), setup.deal);
+    built = true;
     rows = map.height;
     maxZ = map.layers;
     origin = Vec2{-(43.0f * map.width - 43) / 2, -(58.0f * map.height - 58) / 2};
-    cards.reserve(map.tiles.size());
-    for (const LevelMap::Tile& t : map.tiles) {
-        Card* card = Card::createWithData(t.x, t.y, t.z);
-        if (!card) continue;
+    tiles.reserve(map.tiles.size());
+    for (size_t i = 0; i < play.board().size(); ++i) {
+        const board::Pos& p = play.board().tile(static_cast<int>(i)).pos;
+        Card* card = Card::createWithData(p.x, p.y, p.z);
+        card->tile = static_cast<int>(i);
         card->setCardPos(origin);
-        boardNode->addChild(card, Card::drawOrder(t.x, t.y, t.z, map.height));
-        cards.pushBack(card);
+        boardNode->addChild(card, Card::drawOrder(p.x, p.y, p.z, map.height));
+        tiles.pushBack(card);
     }
-    firstChoice();
-    linkNeighbors();
-    shakeCard();
+    syncLists();
+    refreshFaces();
+    step = 1;
+    for (Card* card : cards) card->moveIn();
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * map.layers + 0.7f),
+                                    eng::CallFunc::create([this] { startGame(); })));
     setBoardSize(true, 1.0f);
     setCardColor();
     return true;
 }
 
-void GamePlay::firstChoice() {
-    int deck[37];
-    for (int i = 0; i < 35; ++i) deck[i] = i;
-    deck[35] = 35;
-    deck[36] = 39;
-    for (int r = 0; r < 37; ++r) std::swap(deck[r], deck[randomBelow(37)]);
-    int q = 0;
-    int f = randomBelow(4);
-    int s = randomBelow(4);
-    for (size_t i = 0; i < cards.size(); i += 2) {
-        const int k = deck[q];
-        for (size_t j = i; j < i + 2 && j < cards.size(); ++j) {
-            if (k <= 34) {
-                cards[j]->setCard(tileSet, k, k);
-            } else if (k == 35) {
-                cards[j]->setCard(tileSet, 35, 35 + f);
-                if (++f > 3) f = 0;
-            } else {
-                cards[j]->setCard(tileSet, 39, 39 + s);
-                if (++s > 3) s = 0;
-            }
+void GamePlay::syncLists() {
+    cards.clear();
+    outCards.clear();
+    if (!built) return;
+    const board::Board& b = play.board();
+    for (int t : b.order()) {
+        cards.pushBack(tiles.at(static_cast<size_t>(t)));
+        tiles.at(static_cast<size_t>(t))->onBoard();
+    }
+    for (const auto& [left, right] : b.taken()) {
+        for (int t : {left, right}) {
+            outCards.pushBack(tiles.at(static_cast<size_t>(t)));
+            tiles.at(static_cast<size_t>(t))->outCard();
         }
-        if (++q == 37) q = 0;
     }
 }
 
-void GamePlay::linkNeighbors() {
-    const size_t n = cards.size();
-    for (size_t a = 0; a < n; ++a)
-        for (size_t b = 0; b < n; ++b)
-            if (a != b) cards[a]->setNeighbors(cards[b]);
+void GamePlay::syncCard(Card* card) {
+    const board::Tile& t = play.board().tile(card->tile);
+    if (card->type != t.kind || card->idx != t.picture) card->setCard(tileSet, t.kind, t.picture);
+}
+
+void GamePlay::refreshFaces() {
+    for (Card* card : tiles) syncCard(card);
+    setCardColor();
 }
 
 void GamePlay::changeTile(int set) {
@@ -274,23 +198,6 @@ bool GamePlay::bContainPoint(eng::Node* n, const Vec2& p) const {
     return p.x >= left && p.x <= left + w && p.y >= bottom && p.y <= bottom + h;
 }
 
-int GamePlay::getSelectCardCnt() const {
-    int count = 0;
-    for (const Card* card : cards)
-        if (card->bChoice() && card->type != -1) ++count;
-    return count;
-}
-
-bool GamePlay::checkCard() const {
-    bool seen[64] = {};
-    for (const Card* card : cards) {
-        if (!card->bChoice() || card->type < 0 || card->type >= 64) continue;
-        if (seen[card->type]) return true;
-        seen[card->type] = true;
-    }
-    return false;
-}
-
 void GamePlay::removeCard() {
     const int first = selectIndex[0];
     if (selectCount == 1 && first >= 0 && static_cast<size_t>(first) < cards.size())
@@ -314,6 +221,7 @@ void GamePlay::stopSelectEffects() {
 }
 
 void GamePlay::touchDown(const Vec2& p) {
+    cursor.hide(*this);
     if (step != 2 || selectCount == 2) return;
     if (selectCount == 1) {
         for (size_t i = cards.size(); i-- > 0;) {
@@ -330,12 +238,34 @@ void GamePlay::touchDown(const Vec2& p) {
             break;
         }
     }
-    if (h < 0 || cards[h]->state == 3) return;
+    selectCard(h);
+}
+
+void GamePlay::pressTile(int tile) {
+    if (step != 2 || selectCount == 2) return;
+    if (selectCount == 1) {
+        for (size_t i = cards.size(); i-- > 0;) {
+            if (cards[i]->choiced) {
+                selectIndex[0] = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->tile == tile) return selectCard(static_cast<int>(i));
+}
+
+void GamePlay::cursorMoved() {}
+
+void GamePlay::selectCard(int h) {
+    if (h < 0 || static_cast<size_t>(h) >= cards.size() || cards[h]->state == 3) return;
     NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
     if (selectCount == 1 && h == selectIndex[0]) return;
     Card* tile = cards[h];
     if (!tile->bChoice()) {
-        tile->choiceFail(choice);
+        std::vector<Card*> sides;
+        for (int t : play.board().sideNeighbours(tile->tile)) sides.push_back(tiles.at(static_cast<size_t>(t)));
+        tile->choiceFail(sides, choice);
         return;
     }
     if (selectCount == 1 && (selectIndex[0] < 0 || static_cast<size_t>(selectIndex[0]) >= cards.size())) selectCount = 0;
@@ -346,12 +276,16 @@ void GamePlay::touchDown(const Vec2& p) {
     if (selectCount < 2) return;
 
     Card* first = cards[selectIndex[0]];
-    if (tile->type == first->type) {
+    // the model says whether the two make a pair (any two flowers do, any two seasons)
+    if (play.board().check(first->tile, tile->tile) == board::MoveError::None) {
         selectCount = 0;
         selectIndex[0] = selectIndex[1] = -1;
         const Vec2 meet = (tile->getPosition() + first->getPosition()) / 2;
-        if (tile->getPositionX() < meet.x) cardMoveSet(tile, first, meet);
-        else cardMoveSet(first, tile, meet);
+        Card* left = tile->getPositionX() < meet.x ? tile : first;
+        Card* right = left == tile ? first : tile;
+        board::Outcome outcome;
+        play.pair(left->tile, right->tile, &outcome);
+        cardMoveSet(left, right, meet, outcome);
         createEffect(meet);
     } else {
         first->setChoiceFree(choice);
@@ -366,11 +300,11 @@ void GamePlay::touchDown(const Vec2& p) {
 void GamePlay::touchMove(const Vec2&) {}
 void GamePlay::touchUp(const Vec2&) {}
 
-void GamePlay::cardMoveSet(Card* left, Card* right, const Vec2& meet) {
-    for (Card* card : {left, right}) {
-        outCards.pushBack(card);
-        cards.eraseObject(card, true);
-    }
+void GamePlay::cardMoveSet(Card* left, Card* right, const Vec2& meet, const board::Outcome& outcome) {
+    // the model took the pair already (and rescued or shuffled what it had to)
+    syncLists();
+    cursor.follow(*this);
+    if (outcome.shuffled) step = 1;   // new kinds are dealt: no touches until the tiles come back
     const struct {
         Card* card;
         int dx;
@@ -389,7 +323,8 @@ void GamePlay::cardMoveSet(Card* left, Card* right, const Vec2& meet) {
         }
         side.card->setChoiceOut(meet, side.dx);
     }
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.6f), eng::CallFunc::create([this] { cardSelectFinish(); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.6f),
+                                    eng::CallFunc::create([this, outcome] { cardSelectFinish(outcome); })));
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
 }
@@ -404,37 +339,23 @@ void GamePlay::startEffect() {
     if (matchEffect) matchEffect->resetSystem();
 }
 
-void GamePlay::cardSelectFinish() {
+void GamePlay::cardSelectFinish(const board::Outcome& outcome) {
     stopSelectEffects();
     if (delegate) delegate->timeUp_delegate();
-    if (cards.empty()) {
+    if (outcome.cleared) {
         gameClear();
         return;
     }
-    if (getSelectCardCnt() == 1) {
-        // One free tile and nothing to pair it with: move it beside the table layer.
-        int minX = 23, maxX = 0, minY = 23, maxY = 0;
-        for (const Card* card : cards) {
-            if (card->z != 0) continue;
-            minX = std::min(minX, card->x);
-            maxX = std::max(maxX, card->x);
-            minY = std::min(minY, card->y);
-            maxY = std::max(maxY, card->y);
-        }
-        const int nx = minX - 3 > 0 ? minX - 3 : maxX + 3;
-        const int ny = minY - 3 > 0 ? minY - 3 : maxY + 3;
-        for (Card* card : cards) {
-            if (!card->bChoice() || card->type == -1) continue;
-            card->setCardPos(origin, nx, ny, 0);
-            card->outCard();
-            for (Card* other : cards)
-                if (other != card) card->setNeighbors(other);
-            break;
-        }
+    if (outcome.rescued >= 0) {
+        // the lone free tile moves beside the table layer, where the model put it
+        Card* card = tiles.at(static_cast<size_t>(outcome.rescued));
+        const board::Pos& p = play.board().tile(outcome.rescued).pos;
+        card->setCardPos(origin, p.x, p.y, p.z);
         setBoardSize(autoZoom(), 2.0f);
         setCardColor();
+        cursor.follow(*this);
     }
-    if (!checkCard()) reShakeCard();
+    if (outcome.shuffled) animateShuffle();
 }
 
 void GamePlay::gameClear() {
@@ -444,19 +365,12 @@ void GamePlay::gameClear() {
 // ---- hint and colouring --------------------------------------------------------------------------
 
 void GamePlay::hintCard() {
-    if (isCleared()) return;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        Card* a = cards[i];
-        if (!a->bChoice()) continue;
-        for (size_t j = 0; j < cards.size(); ++j) {
-            Card* b = cards[j];
-            if (j == i || !b->bChoice() || b->type != a->type) continue;
-            removeCard();
-            b->setHint();
-            a->setHint();
-            return;
-        }
-    }
+    if (!built) return;
+    const auto pair = play.hint();
+    if (!pair) return;
+    removeCard();
+    tiles.at(static_cast<size_t>(pair->second))->setHint();
+    tiles.at(static_cast<size_t>(pair->first))->setHint();
 }
 
 void GamePlay::setChoice() {
@@ -471,76 +385,25 @@ void GamePlay::setCardColor() {
     maxZ = m;
     for (Card* card : cards) {
         if (card->state == 3) continue;
+        const board::Pos& p = play.board().tile(card->tile).pos;
+        card->x = p.x;
+        card->y = p.y;
+        card->z = p.z;
+        card->setFree(play.board().isFree(card->tile));
         card->setMaxZ(m);
         card->setCardColor(choice);
     }
 }
 
-// ---- deal and shuffle ----------------------------------------------------------------------------
-
-void GamePlay::shakeCard() {
-    step = 1;
-    int counts[43] = {};
-    std::vector<int> flowers, seasons;
-    for (Card* card : cards) {
-        if (card->type >= 0 && card->type < 43) ++counts[card->type];
-        if (card->type == 35) flowers.push_back(card->idx);
-        if (card->type == 39) seasons.push_back(card->idx);
-        card->setCard(tileSet, -1, -1);
-    }
-    std::vector<int> pairs;
-    for (int t = 0; t < 43; ++t)
-        for (int c = 0; c < counts[t]; c += 2) pairs.push_back(t);
-    const int k = static_cast<int>(pairs.size());
-    for (int m = 0; m < k; ++m)
-        for (int v = m; v < k; ++v) std::swap(pairs[v], pairs[randomBelow(k)]);
-
-    // Each pass places the next pair on two tiles that are free now, as if the board were being
-    // cleared; a placed tile counts as taken, which may free the tiles it covered.
-    int p = 0, n = 0;
-    size_t nextFlower = 0, nextSeason = 0;
-    dealSplitPasses = 0;
-    dealForced = false;
-    std::vector<int> freeList;
-    freeList.reserve(cards.size());
-    while (p < k) {
-        freeList.clear();
-        for (size_t i = 0; i < cards.size(); ++i)
-            if (cards[i]->bChoice() && cards[i]->idx == -1) freeList.push_back(static_cast<int>(i));
-        if (freeList.empty()) {
-            // every tile left is blocked: place the rest anywhere so the deal ends
-            for (size_t i = 0; i < cards.size(); ++i)
-                if (cards[i]->idx == -1) freeList.push_back(static_cast<int>(i));
-            if (freeList.empty()) break;
-            dealForced = true;
-        } else {
-            const int len = static_cast<int>(freeList.size());
-            for (int m = 0; m < len; ++m) std::swap(freeList[m], freeList[randomBelow(len)]);
-        }
-        const size_t take = std::min<size_t>(2, freeList.size());
-        for (size_t e = 0; e < take && p < k; ++e) {
-            const int t = pairs[p];
-            int picture = t;
-            if (t == 35 && nextFlower < flowers.size()) picture = flowers[nextFlower++];
-            if (t == 39 && nextSeason < seasons.size()) picture = seasons[nextSeason++];
-            Card* card = cards[freeList[e]];
-            card->setCard(tileSet, t, picture);
-            card->outCard();
-            if (++n == 2) {
-                ++p;
-                n = 0;
-            }
-        }
-        if (n == 1) ++dealSplitPasses;
-    }
-    linkNeighbors();
-    for (Card* card : cards) card->moveIn();
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * maxZ + 0.7f),
-                                    eng::CallFunc::create([this] { startGame(); })));
-}
+// ---- shuffle -------------------------------------------------------------------------------------
 
 void GamePlay::reShakeCard() {
-    if (isCleared()) return;
+    if (!built || !play.shuffle()) return;
+    animateShuffle();
+}
+
+void GamePlay::animateShuffle() {
+    if (cards.empty()) return;
     step = 1;
     removeCard();
     const int z = cards.back()->z;
@@ -550,29 +413,52 @@ void GamePlay::reShakeCard() {
 }
 
 void GamePlay::reShakeCardFinish() {
-    shakeCard();
+    // the tiles are off screen: they come back with the kinds the model dealt them
+    step = 1;
+    for (Card* card : cards) {
+        syncCard(card);
+        card->moveIn();
+    }
+    cursor.follow(*this);
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * maxZ + 0.7f),
+                                    eng::CallFunc::create([this] { startGame(); })));
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
 }
 
-// ---- undo ----------------------------------------------------------------------------------------
+// ---- undo and redo -------------------------------------------------------------------------------
 
-void GamePlay::undoCard() {
+bool GamePlay::undoCard() {
     // once the last pair is taken the play is over: nothing comes back under the result popup
-    if (outCards.empty() || isCleared()) return;
+    std::pair<int, int> pair;
+    if (!built || !play.undo(&pair)) return false;
     removeCard();
-    for (int i = 0; i < 2 && !outCards.empty(); ++i) {
-        Card* card = outCards.back();
-        cards.pushBack(card);
-        outCards.popBack();
+    for (int t : {pair.second, pair.first}) {
+        Card* card = tiles.at(static_cast<size_t>(t));
+        syncCard(card);
         card->setCardUndo(rows);
     }
-    const size_t n = cards.size();
-    for (size_t a = 0; a < n; ++a)
-        for (size_t b = 0; b < n; ++b)
-            if (a != b) cards[b]->setNeighbors(cards[a]);
+    syncLists();
+    cursor.follow(*this);
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
+    return true;
+}
+
+bool GamePlay::redoCard() {
+    std::pair<int, int> pair;
+    board::Outcome outcome;
+    if (!built || !play.redo(&pair, &outcome)) return false;
+    removeCard();
+    Card* left = tiles.at(static_cast<size_t>(pair.first));
+    Card* right = tiles.at(static_cast<size_t>(pair.second));
+    // the pair may still be flying back from its undo: it leaves from where it is now
+    left->stopAllActions();
+    right->stopAllActions();
+    const Vec2 meet = (left->getV() + right->getV()) / 2;
+    cardMoveSet(left, right, meet, outcome);
+    createEffect(meet);
+    return true;
 }
 
 // ---- layout --------------------------------------------------------------------------------------

@@ -1,40 +1,26 @@
 #pragma once
-// The board of one play: it reads the stage's level map, makes one Card per tile, links the
-// neighbours, picks the kinds and deals them so that the board can be cleared, and then runs the
-// rules of play (selection, matching, hint, shuffle, undo) and keeps the board fitted to the screen.
+// The board of one play on screen. The rules, the deal and the history live in the model
+// (board::Play, board/Play.h); this layer makes one Card per tile of the model, turns touches into
+// the model's moves, and animates what each move did: the selection, the fly-out of a matched
+// pair, the rescue of a lone free tile, the shuffle, the return of a pair by undo and its second
+// fly-out by redo. It also keeps the board fitted to the screen.
 // Everything here runs on the frame-loop thread; timing is done with the engine's timed actions.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "BoardCursor.h"
 #include "Card.h"
 #include "GamePlayDelegate.h"
+#include "LevelMap.h"
+#include "Play.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Layer.h"
 
 namespace eng { class ParticleSystemQuad; }
 
-// A level map as read from its file: the header and the tiles in the order the board appends them
-// (layer by layer from 0; in a layer column by column from 0; in a column from the top row down).
-struct LevelMap {
-    struct Tile {
-        int x, y, z;
-    };
-    int width = 0;
-    int height = 0;
-    int unused = 0;     // the header word at offset 8; read, never used
-    int layers = 0;
-    std::vector<Tile> tiles;
-
-    static constexpr int kMaxSide = 36;
-    static constexpr int kMaxTiles = 400;
-    static constexpr size_t kHeaderBytes = 16;
-
-    // Reads a map from bytes; false and the reason when they are outside the format. Never reads
-    // past size.
-    static bool read(const uint8_t* bytes, size_t size, LevelMap& out, std::string& reason);
-};
+using LevelMap = board::LevelMap;
 
 class GamePlay : public eng::Layer {
 public:
@@ -42,14 +28,22 @@ public:
     // down); the board's fit keeps its tiles below it.
     static constexpr float kControlBand = 100;
 
-    static GamePlay* createLayer();
+    // A board for the play this value describes (round and stage name the map, the deal number
+    // seeds the play's generator, the tile set is the look).
+    static GamePlay* createLayer(const board::PlaySetup& setup = board::PlaySetup());
     bool init() override;
     void onEnter() override;
-    ~GamePlay() override;
 
     virtual void touchDown(const eng::Vec2& p);
     virtual void touchMove(const eng::Vec2& p);
     virtual void touchUp(const eng::Vec2& p);
+    // Selects tile (the model's number) as a tap on it would, wherever other tiles overlap it.
+    void pressTile(int tile);
+
+    // ---- the keyboard's cursor (BoardCursor.h)
+    BoardCursor& boardCursor() { return cursor; }
+    int cursorTile() const { return cursor.tile(); }
+    void cursorMoved();   // the cursor went to another tile
 
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
@@ -57,41 +51,49 @@ public:
     void setBoardShown(bool shown);                    // hides or shows every tile at once
     bool isBoardShown() const;
     void loadMap(const char* name);                    // reads the map file and builds the board
+    // The stage's map was missing, unreadable or refused: the board has no tiles and cannot be played.
+    bool mapFailed() const { return mapFailed_; }
     // Builds the board from map bytes already read; name is for the log line. False (and one log
     // line) when the map was refused; the board then stays empty.
     bool buildBoard(const uint8_t* bytes, size_t size, const std::string& name);
-    void firstChoice();                                // the first choice of kinds, two tiles a kind
-    void linkNeighbors();                              // every ordered pair of tiles in cards
     void changeTile(int set);
     void setDelegate(GamePlayDelegate* d) { delegate = d; }
     void startGame() { step = 2; }
     int getStep() const { return step; }
     // No tile is left on the board (the last pair may still be flying out): the play is over, and
-    // undo, shuffle and hint do nothing from here on.
-    bool isCleared() const { return cards.empty(); }
+    // undo, redo, shuffle and hint do nothing from here on.
+    bool isCleared() const { return built && play.cleared(); }
+    bool isBuilt() const { return built; }
+
+    // The model of this play; the view changes it only through the moves below.
+    const board::Play& model() const { return play; }
+    board::Play& model() { return play; }
+    const board::PlaySetup& getSetup() const { return setup; }
+    // Shows the model's kinds and pictures on every tile (after a test or a tool set them).
+    void refreshFaces();
 
     // ---- selection and matching
     bool bContainPoint(eng::Node* n, const eng::Vec2& p) const;
-    int getSelectCardCnt() const;
-    bool checkCard() const;
+    int getSelectCardCnt() const { return built ? play.board().freeCount() : 0; }
+    bool checkCard() const { return built && play.board().hasFreePair(); }
     void removeCard();
-    void cardMoveSet(Card* left, Card* right, const eng::Vec2& meet);
+    void cardMoveSet(Card* left, Card* right, const eng::Vec2& meet, const board::Outcome& outcome);
     void createEffect(const eng::Vec2& p);
     void startEffect();
-    void cardSelectFinish();
+    void cardSelectFinish(const board::Outcome& outcome);
     void gameClear();
 
     // ---- hint and colouring
-    void hintCard();
+    void hintCard();                 // the model's hint (it costs its penalty) and the blink
     void setChoice();
     bool getChoice() const { return choice; }
     void setCardColor();
 
-    // ---- shuffle, undo, zoom
-    void shakeCard();
-    void reShakeCard();
+    // ---- shuffle, undo, redo, zoom
+    void reShakeCard();              // the shuffle button: the model shuffles, the tiles fly out and in
     void reShakeCardFinish();
-    void undoCard();
+    bool undoCard();
+    bool redoCard();
     void setBoardSize(bool on, float seconds);
 
     eng::Node* boardNode = nullptr;
@@ -108,20 +110,25 @@ public:
     int tileSet = 0;
     int rows = 0;
     eng::Vec2 origin;
-    eng::Vector<Card> cards;
-    eng::Vector<Card> outCards;
-
-    // Of the last deal: how many passes ended with a pair half placed (such a deal may be stuck),
-    // and whether it had to place pairs on blocked tiles because no free tile was left.
-    int dealSplitPasses = 0;
-    bool dealForced = false;
+    eng::Vector<Card> tiles;      // every tile, by the model's number
+    eng::Vector<Card> cards;      // the tiles on the board, in the model's play order
+    eng::Vector<Card> outCards;   // the taken tiles, left tile of each pair first (the undo stack)
 
 protected:
     GamePlay() = default;
 
 private:
+    bool mapFailed_ = false;
     void selectEffectAt(int which, const eng::Vec2& p);
     void stopSelectEffects();
-    void releaseNeighbourLinks();
+    void syncLists();             // cards and outCards from the model
+    void syncCard(Card* card);    // kind, picture and place from the model
+    void animateShuffle();
     bool autoZoom() const;
+
+    board::PlaySetup setup;
+    board::Play play;
+    bool built = false;
+    BoardCursor cursor;
+    void selectCard(int h);   // the touch on cards[h]
 };

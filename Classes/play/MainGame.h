@@ -1,19 +1,37 @@
-// The play scene: the board, its five control buttons, the clock with its bar, text and three stars,
+// The play scene: the board, its six control buttons, the clock with its bar, text and three stars,
 // and the pause and result popups.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "GamePlayDelegate.h"
 #include "NuvLayer.h"
+#include "Play.h"
 
 class GamePlay;
 namespace eng::ui { class LoadingBar; }
 
 class MainGame : public NuvLayer, public GamePlayDelegate {
 public:
+    // The control buttons, in the order a release is tested against them (where boxes meet, the
+    // first wins); btnStages is there only on a stage that could not be loaded.
+    static constexpr std::array<const char*, 7> kControls{"btnShake", "btnHint", "btnUndo", "btnRedo",
+                                                          "btnChoice", "btnPause", "btnStages"};
+
     static MainGame* create();
     static eng::Scene* createScene();
+
+    // The next play deals this number instead of drawing one (the result popup's same deal, --deal).
+    static void requestDeal(long deal);
+    // A play to open straight after the splash (--deal R_S:N): round and stage from 0.
+    static void openAtStart(int round, int stage, long deal);
+    // Takes the play asked for at start, if any: true once, with the round and stage set in the
+    // store and the deal requested.
+    static bool takeStartPlay();
+    // "R-S #N": round and stage counted from 1, and the deal number
+    std::string dealLabel() const;
+    const board::PlaySetup& dealSetup() const;   // the play's setup, with the deal shown
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -31,6 +49,7 @@ public:
     void playTime(float seconds);
     void gameClear();
 
+    board::PlaySetup playSetup;       // what this play starts from
     GamePlay* board = nullptr;
     float timeLeft = 120;
     float timeLimit = 120;
@@ -41,7 +60,11 @@ public:
 
 private:
     void addBackground();
-    void penalty();
+    void syncClock();                     // timeLeft and timeElapsed from the model's clock
+    void showLoadFailure();                       // the stage's map was refused: say so, and the way back
+    eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
+    bool ctrlHeld = false;
+    bool shiftHeld = false;
 };

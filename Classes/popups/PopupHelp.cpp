@@ -6,8 +6,9 @@
 #include "SceneCreate.h"
 
 namespace {
-// six lines for each of the twelve language slots; entry line * 12 + slot
-const std::string kHelpTexts[72] = {
+// six lines for each of the twelve language slots; entry line * kLanguages + slot
+constexpr int kLines = 6;
+const std::string kHelpTexts[kLines * GameData::kLanguages] = {
     // removing tiles
     "•Remove all of the same shaped cards.",
     "•같은 모양의 패를 선택하여 모두 제거 하세요.",
@@ -70,9 +71,9 @@ const std::string kHelpTexts[72] = {
 }  // namespace
 
 const std::string& PopupHelp::helpText(int line, int slot) {
-    if (line < 0 || line > 5) line = 0;
-    if (slot < 0 || slot > 11) slot = 0;
-    return kHelpTexts[line * 12 + slot];
+    if (line < 0 || line >= kLines) line = 0;
+    if (slot < 0 || slot >= GameData::kLanguages) slot = 0;
+    return kHelpTexts[line * GameData::kLanguages + slot];
 }
 
 PopupHelp* PopupHelp::createPopup() { return createPopupNode<PopupHelp>(); }
@@ -87,7 +88,7 @@ bool PopupHelp::init() {
 void PopupHelp::onEnter() {
     NuvPopup::onEnter();
     const int slot = GameData::getInstance()->languageIndex;
-    for (int i = 0; i < 6; ++i) setNodeText(find(strFormat("txtHelp%d", i)), helpText(i, slot));
+    for (int i = 0; i < kLines; ++i) setNodeText(find(strFormat("txtHelp%d", i)), helpText(i, slot));
 }
 
 void PopupHelp::onExit() { NuvPopup::onExit(); }

@@ -1,6 +1,7 @@
 #include "PopupPause.h"
 
 #include "GameData.h"
+#include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvSound.h"
@@ -22,6 +23,7 @@ void PopupPause::onEnter() {
     rows.enter();
     rows.setTheme(0);
     rows.setTile(0);
+    if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) setNodeText(childNamed(body(), "txtDeal"), play->dealLabel());
 }
 
 void PopupPause::onExit() {

@@ -1,11 +1,14 @@
 #include "PopupResult.h"
 
+#include "Daily.h"
 #include "GameData.h"
+#include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvPlayService.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Stats.h"
 
 namespace {
 // which star node the reveal shows, by stars earned (rows) and step (columns); -1 ends it
@@ -23,6 +26,8 @@ bool PopupResult::init() {
 }
 
 void PopupResult::recordClear() {
+    // a daily challenge keeps its own result (the statistics hold it) and leaves the stage's alone
+    if (!daily::activeDate().empty()) return;
     GameData* data = GameData::getInstance();
     const int r = data->roundIndex, s = data->stageIndex;
     if (r < 0 || r > 5 || s < 0 || s > 71) return;
@@ -51,8 +56,17 @@ void PopupResult::onEnter() {
     playTimeline(find("ndTitle"), "csb/ndResultTxt.csb", stars, stars, false);
     setNodeText(find("txtScore"), strFormat("%d", data->playScore));
     setNodeText(find("txtTime"), data->playTimeText);
-    setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
-    setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    daily::Date day;
+    if (daily::parseDate(daily::activeDate(), day)) {
+        // a daily challenge's bests are the day's own
+        const Stats* stats = Stats::getInstance();
+        const int tenths = stats->dailyBestTenths(day), seconds = (tenths + 5) / 10;
+        setNodeText(find("txtBestScore"), strFormat("%d", stats->dailyBestScore(day)));
+        setNodeText(find("txtBestTime"), strFormat("%02d:%02d", seconds / 60, seconds % 60));
+    } else {
+        setNodeText(find("txtBestScore"), strFormat("%d", data->getBestScore(r, s)));
+        setNodeText(find("txtBestTime"), data->getBestTime(r, s));
+    }
     runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::CallFunc::create([this] { playStar(); })));
     if (!data->reviewDone) {
         data->reviewCounter += 1;
@@ -60,7 +74,14 @@ void PopupResult::onEnter() {
     }
     // The clear is on disk at once: a program killed while this popup shows keeps it.
     data->saveFlush();
-    NuvPlayService::getInstance()->submitLeaderBoard(r);
+    if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) setNodeText(find("txtDeal"), play->dealLabel());
+    if (daily::activeDate().empty()) NuvPlayService::getInstance()->submitLeaderBoard(r);
+    else NuvPlayService::getInstance()->submitDaily(daily::activeDate());
+    // after a daily challenge there is no next stage: the menu leads back to the rounds
+    // (and the replay is already the day's deal)
+    if (!daily::activeDate().empty())
+        for (const char* name : {"btnNext", "btnSameDeal"})
+            if (eng::Node* b = find(name)) b->setVisible(false);
 }
 
 void PopupResult::onExit() { NuvPopup::onExit(); }
@@ -91,7 +112,7 @@ void PopupResult::playParticle(eng::Node* node) {
 }
 
 void PopupResult::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnMenu", "btnReplay", "btnNext"}) {
+    for (const char* name : {"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}) {
         eng::Node* b = find(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
@@ -101,22 +122,31 @@ void PopupResult::touchDown(const eng::Vec2& point) {
 }
 
 void PopupResult::touchUp(const eng::Vec2& point) {
-    setScale({"btnMenu", "btnReplay", "btnNext"}, 1.0f);
+    setScale({"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}, 1.0f);
     GameData* data = GameData::getInstance();
     NuvSound* sound = NuvSound::getInstance();
     NuvAdmob* ads = NuvAdmob::getInstance();
     const std::string label = strFormat("cnt%d_%d", data->totalPlayCount, data->runPlayCount);
+    const bool isDaily = !daily::activeDate().empty();
+    eng::Node* next = find("btnNext");
     if (bContainPoint(find("btnMenu"), point)) {
         googleAnalyticsEvent("game", "result", label, 1);
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->runPlayCount = 0;
-        moveScene(4);
+        if (isDaily) daily::setActiveDate("");
+        moveScene(isDaily ? 3 : 4);
     } else if (bContainPoint(find("btnReplay"), point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         moveScene(5);
-    } else if (bContainPoint(find("btnNext"), point)) {
+    } else if (eng::Node* same = find("btnSameDeal"); same && same->isVisible() && bContainPoint(same, point)) {
+        // the same deal again: same map, same deal number, a play of its own
+        sound->playSoundEffect("snd/btn.mp3");
+        ads->showPopupAdmob("gameover");
+        if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) MainGame::requestDeal(play->dealSetup().deal);
+        moveScene(5);
+    } else if (next && next->isVisible() && bContainPoint(next, point)) {
         sound->playSoundEffect("snd/btn.mp3");
         ads->showPopupAdmob("gameover");
         data->stageIndex += 1;

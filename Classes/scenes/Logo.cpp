@@ -1,5 +1,6 @@
 #include "Logo.h"
 
+#include "MainGame.h"
 #include "NuvPlayService.h"
 #include "SceneCreate.h"
 #include "Title.h"
@@ -29,6 +30,11 @@ void Logo::onExit() {
 }
 
 void Logo::finishLogo() {
+    // a deal named at start (--deal, ?deal=) opens straight into its play
+    if (MainGame::takeStartPlay()) {
+        moveScene(SCENE_MAINGAME);
+        return;
+    }
     eng::Scene* title = Title::createScene();
     if (!title) return;
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.5f, title, eng::Color3B{255, 249, 229}));

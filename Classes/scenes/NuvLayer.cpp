@@ -5,12 +5,15 @@
 
 #include "GameData.h"
 #include "MainGame.h"
+#include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "PopupExit.h"
+#include "PopupDaily.h"
 #include "PopupHelp.h"
 #include "PopupPause.h"
 #include "PopupResult.h"
 #include "PopupReview.h"
+#include "PopupStats.h"
 #include "Setting.h"
 #include "Stage.h"
 #include "Title.h"
@@ -132,28 +135,10 @@ void NuvLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 
 // ---- hit tests -----------------------------------------------------------------------------------
 
-bool NuvLayer::boxOf(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out) {
-    if (!node) return false;
-    Vec2 offset{0, 0};
-    for (const eng::Node* a = node->getParent(); a && a != stopAt; a = a->getParent()) {
-        const Vec2& p = a->getPosition();
-        const Vec2& an = a->getAnchorPoint();
-        const eng::Size& s = a->getContentSize();
-        offset.x += p.x - an.x * s.width;
-        offset.y += p.y - an.y * s.height;
-    }
-    const eng::Size& s = node->getContentSize();
-    const Vec2& an = node->getAnchorPoint();
-    out.origin = Vec2{offset.x + node->getPositionX() - an.x * s.width, offset.y + node->getPositionY() - an.y * s.height};
-    out.size = s;
-    return true;
-}
+bool NuvLayer::boxOf(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out) { return nodeBox(node, stopAt, out); }
 
 bool NuvLayer::boxContains(const eng::Node* node, const eng::Node* stopAt, const Vec2& point) {
-    eng::Rect box;
-    if (!boxOf(node, stopAt, box)) return false;
-    return point.x >= box.origin.x && point.x <= box.origin.x + box.size.width && point.y >= box.origin.y &&
-           point.y <= box.origin.y + box.size.height;
+    return nodeBoxContains(node, stopAt, point);
 }
 
 bool NuvLayer::bContainPoint(eng::Node* node, const Vec2& point) const { return boxContains(node, this, point); }
@@ -176,6 +161,8 @@ void NuvLayer::makePopup(POPUP_TYPE type) {
     case POPUP_RESULT: popup = PopupResult::createPopup(); break;
     case POPUP_REVIEW: popup = PopupReview::createPopup(); break;
     case POPUP_HELP: popup = PopupHelp::createPopup(); break;
+    case POPUP_STATS: popup = PopupStats::createPopup(); break;
+    case POPUP_DAILY: popup = PopupDaily::createPopup(); break;
     default: return;
     }
     if (!popup) return;
@@ -221,6 +208,8 @@ bool NuvLayer::replaceWith(int target) {
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kFadeTime, scene, kFadeColor));
     return true;
 }
+
+void NuvLayer::moveScene_delegate(int target) { replaceWith(target); }
 
 void NuvLayer::moveScene(int target) {
     GameData::getInstance()->prevScene = sceneType;

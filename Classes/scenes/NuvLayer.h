@@ -36,6 +36,7 @@ public:
     void popupClose_delegate() override;
     void changePopup_delegate(POPUP_TYPE type) override;
     void videoOK_delegate() override;
+    void moveScene_delegate(int target) override;   // a popup's way out: the fade, prevScene as it was
     virtual void makePopup(POPUP_TYPE type);
 
     eng::Vec2 reTouchPoint(const eng::Vec2& point) const;

@@ -1,5 +1,6 @@
 #include "Stage.h"
 
+#include "Daily.h"
 #include "GameData.h"
 #include "NodeUtil.h"
 #include "NuvPlayService.h"
@@ -153,6 +154,7 @@ void Stage::touchUp(const eng::Vec2& point) {
             if (stateOf(i) <= 1 || !bContainPoint(childNamed(stageButton(i), "stage"), point)) continue;
             sound->playSoundEffect("snd/btn.mp3");
             GameData::getInstance()->stageIndex = i;
+            daily::setActiveDate("");
             moveScene(SCENE_MAINGAME);
             return;
         }

@@ -67,7 +67,7 @@ eng::Node* World::panel(int n) const { return childNamed(findInRoot("ndPage"), s
 eng::Node* World::roundArea(int n) const { return childNamed(panel(n), "round"); }
 
 void World::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnOpt", "btnLeader", "btnRate", "btnHelp"}) {
+    for (const char* name : {"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}) {
         eng::Node* b = findInRoot(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
@@ -88,7 +88,7 @@ void World::touchDown(const eng::Vec2& point) {
 void World::touchMove(const eng::Vec2&) {}
 
 void World::touchUp(const eng::Vec2& point) {
-    setScale({"btnOpt", "btnLeader", "btnRate", "btnHelp"}, 1.0f);
+    setScale({"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}, 1.0f);
     if (pressIndex >= 0) {
         if (eng::Node* p = panel(pressIndex)) p->setScale(1.0f);
         pressIndex = -1;
@@ -106,6 +106,12 @@ void World::touchUp(const eng::Vec2& point) {
     } else if (bContainPoint(findInRoot("btnHelp"), point)) {
         sound->playSoundEffect("snd/btn.mp3");
         createPopup(POPUP_HELP);
+    } else if (bContainPoint(findInRoot("btnDaily"), point)) {
+        sound->playSoundEffect("snd/btn.mp3");
+        createPopup(POPUP_DAILY);
+    } else if (bContainPoint(findInRoot("btnStats"), point)) {
+        sound->playSoundEffect("snd/btn.mp3");
+        createPopup(POPUP_STATS);
     } else if (bTouchPage) {
         bTouchPage = false;
         const float d = touchStartX - point.x;

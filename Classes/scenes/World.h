@@ -1,5 +1,5 @@
-// Round selection: six round panels on two swiped pages, and the options, leaderboard, rate and
-// help buttons.
+// Round selection: six round panels on two swiped pages, and the options, leaderboard, rate, help,
+// daily challenge and statistics buttons.
 #pragma once
 
 #include "NuvLayer.h"

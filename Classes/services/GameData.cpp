@@ -34,8 +34,8 @@ public:
     }
     void log(const char* group, const char* outcome) const {
         if (count_ == 0) return;
-        eng::log("settings: %d %s out of range (%s%s); %s", count_, group, items_.c_str(),
-                 count_ > kShown ? ", ..." : "", outcome);
+        const std::string more = count_ > kShown ? " and " + std::to_string(count_ - kShown) + " more" : "";
+        eng::log("settings: %s out of range: %s%s; %s", group, items_.c_str(), more.c_str(), outcome);
     }
 
 private:
@@ -287,7 +287,7 @@ void GameData::readStar() {
     if (store->getStringForKey("b").empty()) return;
     Refusals refused;
     starCounter = storedInt(store, "B1", 0, kMaxCounter, 300, refused);
-    refused.log("star counters", "the default is used");
+    refused.log("the star counter", "the default is used");
     saveStar();
 }
 

@@ -4,6 +4,7 @@
 
 #include "GameData.h"
 #include "plugins/GameServices.h"
+#include "plugins/OnlineServices.h"
 
 NuvPlayService* NuvPlayService::getInstance() {
     static NuvPlayService* instance = [] {
@@ -46,6 +47,11 @@ void NuvPlayService::submitLeaderBoard(int round) {
     auto* gs = plugins::GameServices::getInstance();
     if (!gs->isSignedIn()) return;
     gs->submitScore(leaderBoardName(round), GameData::getInstance()->getTotalScore(round));
+}
+
+void NuvPlayService::submitDaily(const std::string& date) {
+    // only the online leaderboards hold daily results; the local profile keeps none
+    plugins::OnlineServices::getInstance()->noticeReplay(date);
 }
 
 void NuvPlayService::unlockAchievment(const std::string& name) {

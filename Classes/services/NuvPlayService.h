@@ -12,6 +12,7 @@ public:
     void showLeaderBoard(int round);
     void showAchievment();
     void submitLeaderBoard(int round);
+    void submitDaily(const std::string& date);   // a cleared daily challenge of that date (online only)
     void unlockAchievment(const std::string& name);
 
     static std::string leaderBoardName(int round);   // "round%d_score" with round + 1

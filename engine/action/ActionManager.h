@@ -22,6 +22,7 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     size_t count() const;                                   // every live action
+    bool hasActive() const;                                 // an action of a running node will step
 
     void update(float dt);                                  // one frame
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "engine/core/FrameRequest.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Director.h"
@@ -77,6 +78,7 @@ void EventDispatcher::queueTouches(TouchPhase phase, std::vector<TouchPoint> poi
     q.phase = phase;
     q.points = std::move(points);
     queue_.push_back(std::move(q));
+    frames::request();                                      // the frame that delivers it is drawn
 }
 
 void EventDispatcher::queueKey(EventKeyboard::KeyCode code, bool pressed) {
@@ -85,6 +87,7 @@ void EventDispatcher::queueKey(EventKeyboard::KeyCode code, bool pressed) {
     q.key = code;
     q.pressed = pressed;
     queue_.push_back(std::move(q));
+    frames::request();
 }
 
 std::vector<EventListener*> EventDispatcher::listenersInOrder(int type) {

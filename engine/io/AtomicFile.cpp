@@ -70,7 +70,7 @@ int closeFd(int fd) {
 
 void setSaveFaultForTesting(std::function<int(SaveStep)> fault) { faultHook() = std::move(fault); }
 
-bool saveFileAtomically(const std::string& path, std::string_view bytes, const char* who) {
+bool saveFileAtomically(const std::string& path, std::string_view bytes, const char* who, unsigned mode) {
     const std::string dir = folderOf(path);
     makeFolders(dir);
     const std::string tmp = path + ".tmp";
@@ -78,8 +78,16 @@ bool saveFileAtomically(const std::string& path, std::string_view bytes, const c
     int err = injected(SaveStep::Open);
     int fd = -1;
     if (err == 0) {
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0) err = errno;
+        // a temporary file left by a crash keeps its old permissions through O_TRUNC; the umask may
+        // have narrowed the new ones
+        else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
+        if (fd >= 0 && err != 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            fd = -1;
+        }
     }
     if (fd < 0) {
         log("%s: cannot create %s: %s", who, tmp.c_str(), std::strerror(err));

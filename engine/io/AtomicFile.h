@@ -13,8 +13,10 @@ namespace eng {
 // Writes bytes over path as above, making the missing folders first. On failure the old file is
 // untouched, the temporary file is removed, one line "<who>: cannot <step> <file>: <reason>" is
 // logged with the system's own reason, and the result is false. A folder that cannot be synced is
-// logged too, but the new file is in place then and the result is true.
-bool saveFileAtomically(const std::string& path, std::string_view bytes, const char* who);
+// logged too, but the new file is in place then and the result is true. The file gets the given
+// permissions (0600 for a file that holds a secret: it is never readable by others, not even while
+// it is being written).
+bool saveFileAtomically(const std::string& path, std::string_view bytes, const char* who, unsigned mode = 0644);
 
 // The steps a save goes through, for tests that play a failing disk.
 enum class SaveStep { Open, Write, SyncFile, Close, Rename, SyncFolder };

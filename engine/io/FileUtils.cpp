@@ -88,6 +88,7 @@ FileUtils::FileUtils() { setDefaultResourceRootPath(defaultRoot()); }
 void FileUtils::reset() {
     searchPaths_.clear();
     searchDirs_.clear();
+    lateSource_ = nullptr;
     setDefaultResourceRootPath(defaultRoot());
 }
 
@@ -152,12 +153,18 @@ std::string FileUtils::resolve(const std::string& name, bool logRefusal) const {
         path = candidate;
         return Found::Yes;
     };
-    for (const auto& d : searchDirs_) {
-        Found f = tryIn(d);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const auto& d : searchDirs_) {
+            Found f = tryIn(d);
+            if (f == Found::Yes) return path;
+            if (f == Found::Refused) return "";
+        }
+        const Found f = tryIn(root_);
         if (f == Found::Yes) return path;
         if (f == Found::Refused) return "";
+        if (attempt == 0 && !(lateSource_ && lateSource_(name))) break;
     }
-    return tryIn(root_) == Found::Yes ? path : "";
+    return "";
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const { return resolve(name, true); }

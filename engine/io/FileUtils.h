@@ -3,6 +3,7 @@
 // search path in the order added, then in the root. A name that is absolute, holds a ".." part, or
 // resolves (through links) outside the root and the search paths is refused with one log line:
 // data files name other data files, and none of them may reach the rest of the disk.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // True for a name the lookup accepts: relative, non-empty, no "." or ".." parts.
     static bool isSafeRelativeName(const std::string& name);
 
+    // Files that may arrive after start (the web page fetches part of the data after the first
+    // frame): asked with a safe relative name found in no folder; true when it has just been put
+    // in place, and the lookup is made again.
+    void setLateFileSource(std::function<bool(const std::string& name)> source) { lateSource_ = std::move(source); }
+
     void reset();                                           // tests: default root, no search paths
 
 private:
@@ -42,6 +48,7 @@ private:
     std::string root_;                                      // absolute, canonical, with a trailing '/'
     std::vector<std::string> searchPaths_;                  // as given
     std::vector<std::string> searchDirs_;                   // absolute, canonical, with a trailing '/'
+    std::function<bool(const std::string&)> lateSource_;
 };
 
 }  // namespace eng

@@ -22,4 +22,11 @@ int FrameClock::framesDue(double now) {
     return frames;
 }
 
+double FrameClock::secondsUntilDue(double now) const {
+    if (!started_) return 0;
+    const double passed = now - last_ > 0 ? now - last_ : 0;
+    const double left = interval_ - (accumulator_ + passed);
+    return left > 0 ? left : 0;
+}
+
 }  // namespace eng

@@ -102,7 +102,10 @@ void Label::setFontSize(float size) {
     markDirty();
 }
 
-void Label::setTextColor(const Color3B& color) { textColor_ = color; }
+void Label::setTextColor(const Color3B& color) {
+    textColor_ = color;
+    changed();
+}
 
 void Label::setDimensions(float width, float height) {
     Size d(std::max(width, 0.0f), std::max(height, 0.0f));
@@ -169,6 +172,7 @@ float Label::currentRasterScale() {
 
 void Label::markDirty() {
     dirty_ = true;
+    changed();
     layout();    // keeps the content size current for layouts that read it straight away
 }
 

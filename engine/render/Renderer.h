@@ -50,6 +50,8 @@ public:
                            size_t count) = 0;
     virtual void endFrame() = 0;
     virtual bool saveScreenshot(const std::string& pngPath);   // false where there is no framebuffer
+    // True while the framebuffer still holds the last frame drawn (not yet handed to the screen).
+    virtual bool holdsLastFrame() const { return true; }
 
     void noteCulled(size_t n = 1) { stats.culled += n; }    // a node skipped a quad wholly off screen
     const Stats& lastFrameStats() const { return lastStats_; }

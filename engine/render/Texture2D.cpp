@@ -6,9 +6,26 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
+#include "engine/core/FrameRequest.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 
+namespace eng {
+namespace {
+// stb_image grows its inflate buffer without bound, so a small file that inflates to gigabytes
+// would take the memory; no picture the game can use needs more than an 8192 x 8192 RGBA buffer
+// (stb asks for the size the header promises first, and grows only for a stream that lies).
+constexpr size_t kMaxDecodeBytes = (size_t(1) << 28) + (size_t(1) << 20);
+void* decodeMalloc(size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
+void* decodeRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
+}  // namespace
+}  // namespace eng
+
+#define STBI_MALLOC(n) eng::decodeMalloc(n)
+#define STBI_REALLOC(p, n) eng::decodeRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -26,6 +43,46 @@
 namespace eng {
 
 std::function<void(Texture2D*)> Texture2D::onDestroy;
+
+namespace {
+
+// stb_image copies an empty IDAT chunk through a null pointer (memcpy of nothing to nowhere,
+// undefined all the same). Such a chunk carries no data, so a picture that has one is decoded from
+// a copy without it. False when there is none (or the chunks are broken: stb reports that).
+bool dropEmptyIdat(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
+    bool found = false;
+    size_t kept = 0;                                        // p[0, kept) is in out or passed over
+    for (size_t pos = 8; n >= 8 && pos + 12 <= n;) {
+        const uint32_t len = (uint32_t(p[pos]) << 24) | (uint32_t(p[pos + 1]) << 16) | (uint32_t(p[pos + 2]) << 8) | p[pos + 3];
+        if (len > n - pos - 12) break;
+        if (len == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
+            if (!found) out.clear();
+            found = true;
+            out.insert(out.end(), p + kept, p + pos);
+            kept = pos + 12;
+        }
+        pos += 12 + size_t(len);
+    }
+    if (found) out.insert(out.end(), p + kept, p + n);
+    return found;
+}
+
+std::unordered_map<std::string, size_t>& decodes() {
+    static std::unordered_map<std::string, size_t> counts;
+    return counts;
+}
+}  // namespace
+
+size_t Texture2D::decodeCount(const std::string& name) {
+    auto it = decodes().find(name);
+    return it == decodes().end() ? 0 : it->second;
+}
+
+std::vector<std::pair<std::string, size_t>> Texture2D::decodeCounts() {
+    std::vector<std::pair<std::string, size_t>> all(decodes().begin(), decodes().end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
 
 Texture2D* Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rgba, float scale, bool premultiplied) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return nullptr;
@@ -49,8 +106,16 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, con
         log("Texture2D: %s: no picture data", nameForLog.c_str());
         return nullptr;
     }
+    ++decodes()[nameForLog];
+    std::vector<uint8_t> cleaned;
+    const uint8_t* png = bytes;
+    size_t pngSize = size;
+    if (dropEmptyIdat(bytes, size, cleaned)) {
+        png = cleaned.data();
+        pngSize = cleaned.size();
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+    stbi_uc* px = stbi_load_from_memory(png, static_cast<int>(pngSize), &w, &h, &channels, 4);
     if (!px) {
         log("Texture2D: %s: cannot decode (%s)", nameForLog.c_str(), stbi_failure_reason());
         return nullptr;
@@ -58,6 +123,51 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, con
     std::vector<uint8_t> rgba(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(px);
     return createWithPixels(w, h, std::move(rgba), readPngScale(bytes, size), false);
+}
+
+void Texture2D::setReloadFromFile(const std::string& path) {
+    source_ = Source::File;
+    file_ = path;
+    encoded_.clear();
+}
+
+void Texture2D::setReloadFromBytes(std::vector<uint8_t> encoded) {
+    source_ = Source::Bytes;
+    encoded_ = std::move(encoded);
+    file_.clear();
+}
+
+void Texture2D::didUpload() {
+    if (source_ == Source::Pixels) return;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+bool Texture2D::ensurePixels() {
+    if (!pixels_.empty()) return true;
+    if (source_ == Source::Pixels) return false;
+    const std::string& name = source_ == Source::File ? file_ : path_;
+    Data data;
+    const uint8_t* bytes = encoded_.data();
+    size_t size = encoded_.size();
+    if (source_ == Source::File) {
+        data = FileUtils::getInstance()->getDataFromFile(file_);
+        if (data.isNull()) {
+            log("Texture2D: %s: cannot be read again (file not found)", name.c_str());
+            return false;
+        }
+        bytes = data.getBytes();
+        size = data.getSize();
+    }
+    Texture2D* again = createWithImageData(bytes, size, name);   // autoreleased
+    if (!again) return false;
+    if (again->width_ != width_ || again->height_ != height_) {
+        log("Texture2D: %s: read again as %d x %d, not %d x %d; not drawn", name.c_str(), again->width_,
+            again->height_, width_, height_);
+        return false;
+    }
+    pixels_ = std::move(again->pixels_);
+    return true;
 }
 
 Texture2D::~Texture2D() {
@@ -72,7 +182,7 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
-    if (!rgba || w <= 0 || h <= 0) return;
+    if (!rgba || w <= 0 || h <= 0 || !ensurePixels()) return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
     if (x0 >= x1 || y0 >= y1) return;
@@ -82,6 +192,7 @@ void Texture2D::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
         std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
     }
     ++version_;
+    frames::request();                                      // whatever shows it is drawn again
 }
 
 float Texture2D::readPngScale(const uint8_t* p, size_t n, float def) {

@@ -1,11 +1,16 @@
 #pragma once
-// A picture in memory: RGBA8 pixels with premultiplied alpha, plus the handle the renderer keeps
-// for its GPU copy. A texture knows its scale (pixels per design unit), so a picture authored at 2x
-// has half its pixel size in design units; PNGs declare it in a tEXt chunk "eng.scale".
+// A picture: RGBA8 pixels with premultiplied alpha, plus the handle the renderer keeps for its GPU
+// copy. A texture knows its scale (pixels per design unit), so a picture authored at 2x has half its
+// pixel size in design units; PNGs declare it in a tEXt chunk "eng.scale".
+//
+// A picture that can be read again (a data file, or an embedded PNG whose bytes it keeps) gives up
+// its pixels once the renderer has uploaded them, and decodes them again only when the renderer asks
+// (a lost GL context). A picture made from pixels (a glyph atlas) keeps them: they are its only copy.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -25,7 +30,18 @@ public:
     int getPixelsHigh() const { return height_; }
     float getScale() const { return scale_; }
     Size getContentSize() const;                            // design units: pixels / scale
-    const uint8_t* getPixels() const { return pixels_.data(); }
+    // nullptr after the pixels were handed to the renderer and dropped; ensurePixels brings them back.
+    const uint8_t* getPixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+    bool hasPixels() const { return !pixels_.empty(); }
+    // Decodes the pixels again from where they came from when they were dropped; false (one log line)
+    // when they cannot be had (the file went or changed size).
+    bool ensurePixels();
+    // The renderer has its own copy now: pixels that can be read again are dropped.
+    void didUpload();
+    bool canReload() const { return source_ != Source::Pixels; }
+    // Where a reload reads from: a data file through FileUtils, or a copy of the encoded bytes.
+    void setReloadFromFile(const std::string& path);
+    void setReloadFromBytes(std::vector<uint8_t> encoded);
     void updateRegion(int x, int y, int w, int h, const uint8_t* rgba);   // premultiplied rows, clipped
     uint32_t getVersion() const { return version_; }
     bool hasPremultipliedAlpha() const { return true; }
@@ -34,6 +50,9 @@ public:
 
     // The scale a PNG declares in a tEXt chunk "eng.scale"; `def` when absent or not a positive number.
     static float readPngScale(const uint8_t* bytes, size_t size, float def = 1);
+    // How many times pictures of this name were decoded in this process (loads and reloads).
+    static size_t decodeCount(const std::string& name);
+    static std::vector<std::pair<std::string, size_t>> decodeCounts();   // every name, sorted
 
     uintptr_t rendererHandle = 0;
     static std::function<void(Texture2D*)> onDestroy;       // the renderer frees its copy
@@ -42,9 +61,13 @@ private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
+    enum class Source { Pixels, File, Bytes };
     std::vector<uint8_t> pixels_;
     uint32_t version_ = 1;
     std::string path_;
+    Source source_ = Source::Pixels;
+    std::string file_;                                      // Source::File
+    std::vector<uint8_t> encoded_;                          // Source::Bytes
 };
 
 }  // namespace eng

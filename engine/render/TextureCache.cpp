@@ -15,13 +15,18 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TextureCache: %s: file not found", path.c_str());
         return nullptr;
     }
-    return addImageData(path, data.getBytes(), data.getSize());
+    Texture2D* t = Texture2D::createWithImageData(data.getBytes(), data.getSize(), path);
+    if (!t) return nullptr;
+    t->setReloadFromFile(path);                             // not the bytes: the file is there to read again
+    addTexture(t, path);
+    return t;
 }
 
 Texture2D* TextureCache::addImageData(const std::string& key, const uint8_t* bytes, size_t size) {
     if (Texture2D* t = getTextureForKey(key)) return t;
     Texture2D* t = Texture2D::createWithImageData(bytes, size, key);
     if (!t) return nullptr;
+    t->setReloadFromBytes(std::vector<uint8_t>(bytes, bytes + size));
     addTexture(t, key);
     return t;
 }

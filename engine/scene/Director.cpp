@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 
 #include "engine/action/ActionManager.h"
+#include "engine/core/FrameRequest.h"
 #include "engine/core/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/GLView.h"
@@ -55,6 +56,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     next_ = nullptr;
     running_ = scene;
+    frames::request();
     if (auto* t = dynamic_cast<TransitionFade*>(scene)) t->setOutScene(nullptr);
     scene->onEnter();
     if (!dynamic_cast<TransitionFade*>(scene)) scene->onEnterTransitionDidFinish();
@@ -151,16 +153,39 @@ void Director::mainLoop(float dt) {
     }
     ++frames_;
     totalTime_ += dt;
+    // what runs this frame can move things; what the steps below change asks for itself
+    bool draw = scheduler_->hasActive() || actions_->hasActive();
     events_->dispatchQueued(!isInTransition());
     scheduler_->update(dt);
     actions_->update(dt);
-    if (next_) setNextScene();
+    if (next_) {
+        setNextScene();
+        draw = true;
+    }
     AutoreleasePool::getInstance()->clear();
+    if (draw || frames::requested) drawScene();
+}
 
+bool Director::needsFrame() const {
+    if (ended_) return false;
+    return frames::requested || next_ || endRequested_ || events_->queuedCount() > 0 || scheduler_->hasActive() ||
+           actions_->hasActive();
+}
+
+void Director::drawScene() {
     Renderer* r = getRenderer();
+    ++drawn_;
     r->beginFrame(clearColor_);
     if (running_) running_->visit(r, AffineTransform::IDENTITY, 255, Color3B::WHITE);
     r->endFrame();
+    // a label laid out while drawing is part of this frame, not a reason for the next one
+    frames::requested = false;
+}
+
+bool Director::saveScreenshot(const std::string& pngPath) {
+    Renderer* r = getRenderer();
+    if (!r->holdsLastFrame()) drawScene();
+    return r->saveScreenshot(pngPath);
 }
 
 void Director::reset() {
@@ -194,8 +219,9 @@ void Director::reset() {
     displayStats_ = false;
     endRequested_ = ended_ = false;
     animating_ = true;
-    frames_ = 0;
+    frames_ = drawn_ = 0;
     totalTime_ = 0;
+    frames::requested = true;
     clearColor_ = Color4F(0, 0, 0, 1);
     onEnd = nullptr;
 }

@@ -3,9 +3,16 @@
 // a pending scene change takes effect, the autorelease pool drains, and the running scene is drawn.
 // The platform calls mainLoop once per frame interval; in headless runs that interval is the whole
 // clock, so a run is the same every time.
+//
+// A frame is drawn only when something on screen can have changed: input arrived, an action or a
+// schedule ran (a fade, a timeline, a particle system, the clock of a play), the scene changed, or
+// something asked for it (frames::request: a node or a label changed, a resize, a lost context came
+// back). Otherwise the frame keeps the clock and draws nothing, and needsFrame() tells the platform
+// it may sleep until the next event.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/Types.h"
 
@@ -46,6 +53,14 @@ public:
     bool isAnimating() const { return animating_; }
 
     void mainLoop(float dt);
+    // False when the next frame would neither update nor draw anything: no input queued, no action
+    // or schedule running, no scene change or end pending, nothing asked to be drawn.
+    bool needsFrame() const;
+    // Draws the running scene now, whatever changed (a screenshot of a frame already presented).
+    void drawScene();
+    // A screenshot of what is on screen; draws the scene again first when the renderer no longer
+    // holds the last frame. False where there is no framebuffer.
+    bool saveScreenshot(const std::string& pngPath);
 
     Scheduler* getScheduler() { return scheduler_.get(); }
     ActionManager* getActionManager() { return actions_.get(); }
@@ -56,6 +71,7 @@ public:
     void setClearColor(const Color4F& color) { clearColor_ = color; }
 
     uint64_t getTotalFrames() const { return frames_; }
+    uint64_t getDrawnFrames() const { return drawn_; }      // frames that were drawn, of the total
     double getTotalTime() const { return totalTime_; }
 
     // Tests and the end of a run: drops every scene, schedule, action, listener and cache, and puts
@@ -78,7 +94,7 @@ private:
     Scene* next_ = nullptr;                                 // retained
     bool nextFromTransition_ = false;                       // next_ already entered inside a fade
     bool endRequested_ = false, ended_ = false, animating_ = true;
-    uint64_t frames_ = 0;
+    uint64_t frames_ = 0, drawn_ = 0;
     double totalTime_ = 0;
     Color4F clearColor_{0, 0, 0, 1};
     std::unique_ptr<Scheduler> scheduler_;

@@ -57,9 +57,18 @@ Node::~Node() {
 
 // --- geometry ---
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+    changed();
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchor_ = anchor;
+    changed();
+}
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+    changed();
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     const Size& s = getContentSize();
@@ -131,6 +140,7 @@ void Node::addChild(Node* child, int localZ) {
     if (child->parent_) return;
     insertChild(child, localZ);
     if (running_) {
+        frames::request();
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -169,6 +179,7 @@ void Node::setLocalZOrder(int z) {
     if (z == localZ_) return;
     localZ_ = z;
     if (parent_) parent_->sortChild(this);
+    changed();
 }
 
 Node* Node::getChildByName(const std::string& name) const {
@@ -193,6 +204,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     children_.erase(it);                                    // first, so that callbacks below see it gone
     if (running_) {
+        frames::request();
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -212,6 +224,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> old;
     old.swap(children_);
+    if (!old.empty()) changed();
     for (Node* c : old) {
         if (running_) {
             c->onExitTransitionDidStart();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameRequest.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 
@@ -38,16 +39,16 @@ public:
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return contentSize_; }
     // Layers and scenes place their bottom-left corner at the position whatever the anchor.
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; changed(); }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float sx) { scaleX_ = sx; }
-    void setScaleY(float sy) { scaleY_ = sy; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; changed(); }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; changed(); }
+    void setScaleX(float sx) { scaleX_ = sx; changed(); }
+    void setScaleY(float sy) { scaleY_ = sy; changed(); }
     float getScale() const { return scaleX_; }              // the x scale when the two differ
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees) { rotation_ = degrees; }   // clockwise
+    void setRotation(float degrees) { rotation_ = degrees; changed(); }   // clockwise
     float getRotation() const { return rotation_; }
 
     Rect getBoundingBox() const;                            // in the parent's space, scale and rotation applied
@@ -60,17 +61,17 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
 
     // look
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) { color_ = color; changed(); }
     const Color3B& getColor() const { return color_; }
     const Color3B& getDisplayedColor() const;               // tinted by ancestors that cascade colour
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; changed(); }
     uint8_t getOpacity() const { return opacity_; }
     uint8_t getDisplayedOpacity() const;                    // times the displayed opacity of a cascading parent
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }   // default on
+    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; changed(); }   // default on
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }       // default off
+    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; changed(); }       // default off
     bool isCascadeColorEnabled() const { return cascadeColor_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) { visible_ = visible; changed(); }
     bool isVisible() const { return visible_; }
 
     // tree
@@ -136,6 +137,10 @@ public:
 
 protected:
     Node();
+    // What is drawn changed: a node on the stage asks for the next frame to be drawn.
+    void changed() const {
+        if (running_) frames::request();
+    }
     void insertChild(Node* child, int localZ);
     void sortChild(Node* child);
     // What visit() last computed, for draw().

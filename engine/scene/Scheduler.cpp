@@ -79,6 +79,11 @@ size_t Scheduler::count() const {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
+bool Scheduler::hasActive() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return !e.removed && (!e.target || e.target->isRunning()); });
+}
+
 void Scheduler::update(float dt) {
     ++updating_;
     // the director counts frames from 1 at the start of each; what was added during this frame waits

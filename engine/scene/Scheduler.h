@@ -28,6 +28,7 @@ public:
     void unscheduleUpdate(Node* target);
     void unscheduleAll();
     size_t count() const;                                   // live schedules
+    bool hasActive() const;                                 // a schedule of a running node (or none) will run
 
     void update(float dt);                                  // one frame
 

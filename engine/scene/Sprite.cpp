@@ -63,6 +63,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame) frame->retain();
     if (frame_) frame_->release();
     frame_ = frame;
+    changed();
     setContentSize(frame_ ? frame_->getOriginalSize() : Size::ZERO);
 }
 

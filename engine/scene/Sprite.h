@@ -27,10 +27,10 @@ public:
     SpriteFrame* getSpriteFrame() const { return frame_; }
     void setTexture(Texture2D* texture);                    // the whole texture as the frame
     Texture2D* getTexture() const;
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; changed(); }
     const BlendFunc& getBlendFunc() const { return blend_; }
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped) { flippedX_ = flipped; changed(); }
+    void setFlippedY(bool flipped) { flippedY_ = flipped; changed(); }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 

@@ -41,6 +41,7 @@ void LoadingBar::loadTexture(const std::string& image, TextureResType type) {
 
 void LoadingBar::setPercent(float percent) {
     percent_ = percent != percent ? 0 : std::clamp(percent, 0.f, 100.f);
+    changed();
 }
 
 bool LoadingBar::buildQuad(Quad& q, const Color4B& color) const {

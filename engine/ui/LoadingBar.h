@@ -18,7 +18,7 @@ public:
     void loadTexture(const std::string& image, TextureResType type = TextureResType::LOCAL);
     void setPercent(float percent);                         // clamped to 0..100
     float getPercent() const { return percent_; }
-    void setDirection(Direction d) { direction_ = d; }
+    void setDirection(Direction d) { direction_ = d; changed(); }
     Direction getDirection() const { return direction_; }
     SpriteFrame* getFrame() const { return frame_; }
 

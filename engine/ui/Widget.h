@@ -19,7 +19,7 @@ public:
     using TextureResType = ui::TextureResType;
     static Widget* create();
 
-    virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+    virtual void setEnabled(bool enabled) { enabled_ = enabled; changed(); }
     bool isEnabled() const { return enabled_; }
 
     // A frame for an image name: a registered sprite frame (PLIST) or a whole picture file (LOCAL).

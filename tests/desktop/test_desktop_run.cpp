@@ -123,7 +123,7 @@ TEST_F(DesktopRunTest, SizeMinimiseRestoreScreenshotAndCloseReachTheGame) {
     const int status = run(r, config, [&](int frame) {
         if (frame == 3) pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
         if (frame == 6) pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
-        if (frame == 9) r.shot = Director::getInstance()->getRenderer()->saveScreenshot(shot);
+        if (frame == 9) r.shot = Director::getInstance()->saveScreenshot(shot);
         if (frame == 10) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;

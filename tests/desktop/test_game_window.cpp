@@ -1,6 +1,7 @@
 // The game program itself in a window: a script takes a screenshot and quits; the run ends cleanly
 // with the store on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(GameWindow, ScriptedShotShowsTheTitleAndTheRunEndsWithTheStoreOnDisk) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-    const fs::path dir = fs::path(::testing::TempDir()) / "game_window";
+    // a folder of this run's own: two checkouts may run this test at the same time
+    const fs::path dir = fs::path(::testing::TempDir()) / ("game_window-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct RemoveAtEnd {       // MAHJONG_KEEP_TEST_DIRS=1 keeps the shot and the log to look at

@@ -34,6 +34,7 @@ public:
     std::string readFile(const std::string& name) const;   // a file of the data folder, "" when missing
     bool exists(const std::string& name) const;
     const std::string& dir() const { return dir_; }
+    const std::string& root() const { return root_; }   // the folder holding the res/ this sandbox runs on
     // The real res/ when it is complete, else the placeholders; MAHJONG_GAME_TEST_RES chooses
     // ("real", "placeholder", or an absolute folder that holds a res/).
     static std::string resRoot();

@@ -22,6 +22,7 @@
 #include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvLayer.h"
+#include "Probe.h"
 #include "ScriptRunner.h"
 #include "plugins/Ads.h"
 #include "plugins/GameServices.h"

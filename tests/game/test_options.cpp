@@ -70,7 +70,7 @@ TEST(Options, StoredValuesOutOfRangeAreBroughtIntoRange) {
     EXPECT_EQ(run.lines[1]["background"], "bg0.png");
     EXPECT_EQ(run.lines[1]["tile"], 0);
     EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("settings: 2 options out of range (C4 = 99 (0..3), C5 = -7 (0..2)); the defaults are used"),
+    EXPECT_NE(run.err.find("settings: options out of range: C4 = 99 (0..3), C5 = -7 (0..2); the defaults are used"),
               std::string::npos) << run.err;
     auto settings = box.settings();
     EXPECT_EQ(settings["C4"], 0);

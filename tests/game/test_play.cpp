@@ -1,9 +1,14 @@
 // A play: the clock and its stars, hint, shuffle, undo, pause, the clear and the result popup.
+#include <sys/wait.h>
+
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include "GameRun.h"
+#include "LevelMap.h"
+#include "Play.h"
+#include "Replay.h"
 
 namespace {
 
@@ -147,7 +152,180 @@ TEST(Play, UndoBringsBackTheLastPair) {
         const int n = run.lines[0]["cards"];
         EXPECT_EQ(run.lines[1]["cards"], n - 2);
         EXPECT_EQ(run.lines[2]["cards"], n);
-        EXPECT_NEAR(run.lines[1]["timeLeft"].get<double>() - run.lines[2]["timeLeft"].get<double>(), 1.5, 0.05);
+        // 1.5 s passed, and the undo took back the 2 s its pair gave
+        EXPECT_NEAR(run.lines[1]["timeLeft"].get<double>() - run.lines[2]["timeLeft"].get<double>(), 3.5, 0.05);
+        EXPECT_EQ(run.lines[1]["undoable"], 1);
+        EXPECT_EQ(run.lines[2]["undoable"], 0);
+        EXPECT_EQ(run.lines[2]["redoable"], 1);
+    }
+}
+
+TEST(Play, RedoKeysTakeTheUndonePairAgain) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "pair\nwait 1\nkey z\nwait 0.7\ndump\nkey ctrl+y\nwait 1\ndump\n" +
+                          "key ctrl+z\nwait 0.7\nkey ctrl+shift+z\nwait 1\ndump\nkey shift+z\nwait 0.7\nkey y\nwait 1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    const struct {
+        int undoable, redoable;
+    } expected[] = {{0, 1}, {1, 0}, {1, 0}, {1, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(run.lines[i]["undoable"], expected[i].undoable) << i;
+        EXPECT_EQ(run.lines[i]["redoable"], expected[i].redoable) << i;
+    }
+    EXPECT_EQ(run.lines[1]["cards"], run.lines[0]["cards"].get<int>() - 2);
+}
+
+// The model re-played from a play's record: the board it must show.
+board::Play replayed(const nlohmann::json& dump, const std::string& resRoot) {
+    board::Replay r;
+    std::string reason;
+    EXPECT_TRUE(board::parseReplay(dump.at("record").dump(), r, reason)) << reason;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(board::readSmallFile(resRoot + "/res/map/" + r.map + ".map", bytes, reason)) << reason;
+    board::LevelMap map;
+    EXPECT_TRUE(board::LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    board::Play play(map, r.map, r.deal);
+    for (const board::Event& e : r.events) {
+        play.setTime(e.t);
+        switch (e.kind) {
+        case board::Event::Kind::Pair: EXPECT_EQ(play.pair(e.a, e.b), board::MoveError::None); break;
+        case board::Event::Kind::Undo: EXPECT_TRUE(play.undo()); break;
+        case board::Event::Kind::Redo: EXPECT_TRUE(play.redo()); break;
+        case board::Event::Kind::Hint: play.hint(); break;
+        case board::Event::Kind::Shuffle: EXPECT_TRUE(play.shuffle()); break;
+        }
+    }
+    return play;
+}
+
+TEST(Play, MatchUndoAndRedoEndWithTheBoardTheModelPredicts) {
+    GameSandbox box;
+    const std::string s = steps::toPlay() + "dump\npair\npair\npair\nwait 1\nkey z\nwait 0.7\ntapnode btnUndo\nwait 0.7\n" +
+                          "dump\nkey y\nwait 1\ntapnode btnRedo\nwait 1\ntapnode btnRedo\npair\nwait 1\ndump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    const auto& start = run.lines[0];
+    const auto& undone = run.lines[1];
+    const auto& end = run.lines[2];
+    EXPECT_EQ(undone["undoable"], 1);
+    EXPECT_EQ(undone["redoable"], 2);
+    EXPECT_EQ(undone["cards"], start["cards"].get<int>() - 2);
+    EXPECT_EQ(end["undoable"], 4) << "two redone, one more matched";
+    EXPECT_EQ(end["redoable"], 0) << "the new match cleared what could be redone";
+    EXPECT_EQ(end["cards"], start["cards"].get<int>() - 8);
+    EXPECT_EQ(end["deal"], start["deal"]);
+    // the board on screen is the board the model gives for the recorded events
+    board::Play play = replayed(end, box.root());
+    play.setTime(num(end, "elapsed"));
+    const board::Board& b = play.board();
+    ASSERT_EQ(end["board"].size(), b.order().size());
+    for (size_t i = 0; i < b.order().size(); ++i) {
+        const int t = b.order()[i];
+        const board::Tile& tile = b.tile(t);
+        EXPECT_EQ(end["board"][i], nlohmann::json({t, tile.pos.x, tile.pos.y, tile.pos.z, tile.kind, tile.picture})) << i;
+    }
+    EXPECT_NEAR(play.timeLeft(), num(end, "timeLeft"), 0.05);
+    // the record holds the two undos and the two redos
+    int undos = 0, redos = 0;
+    for (const auto& e : end["record"]["events"]) {
+        undos += e.contains("undo");
+        redos += e.contains("redo");
+    }
+    EXPECT_EQ(undos, 2);
+    EXPECT_EQ(redos, 2);
+}
+
+TEST(Play, EachPlayDealsItsOwnNumberAndTheSeedMakesThemAgain) {
+    std::vector<long> deals[2];
+    for (auto& d : deals) {
+        GameSandbox box;
+        GameRun run = box.play(steps::toPlay() + "dump\ntapnode btnPause\nwait 0.3\ntapnode btnReplay\nwait 3\ndump\n");
+        for (const auto& line : run.lines)
+            if (line.contains("deal")) d.push_back(line["deal"]);
+    }
+    ASSERT_EQ(deals[0].size(), 2u);
+    EXPECT_EQ(deals[0], deals[1]) << "--seed 7 gives the same deal numbers";
+    EXPECT_NE(deals[0][0], deals[0][1]) << "a new play draws a new number";
+}
+
+// Runs mahjong-tool replay on a file; its answer line and exit status.
+// Runs mahjong-tool with these arguments; what it printed and its exit status.
+std::pair<std::string, int> tool(const std::string& args) {
+    const std::string cmd = std::string(MAHJONG_TOOL_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = p ? pclose(p) : -1;
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::pair<std::string, int> toolReplay(const std::string& file, const std::string& resDir) {
+    return tool("replay '" + file + "' --res '" + resDir + "'");
+}
+
+TEST(Play, ThePlaysBoardIsTheBoardTheToolDealsForItsNumber) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toPlay() + "dump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    const auto& d = run.last();
+    const auto [out, status] = tool("deal '" + box.root() + "/res/map/0_0.map' --seed " + d["deal"].dump());
+    ASSERT_EQ(status, 0) << out;
+    const nlohmann::json dealt = nlohmann::json::parse(out);
+    ASSERT_GT(d["board"].size(), 0u) << "no board";
+    ASSERT_EQ(dealt["cards"].size(), d["board"].size());
+    for (size_t i = 0; i < d["board"].size(); ++i) {
+        const auto& c = dealt["cards"][i];
+        EXPECT_EQ(d["board"][i], nlohmann::json({i, c["x"], c["y"], c["z"], c["type"], c["idx"]})) << i;
+    }
+}
+
+TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
+    GameSandbox box{GameSandbox::SmallBoards{}};
+    std::string s = steps::toPlay() + "pair\nwait 1\nkey z\nwait 0.7\nkey y\nwait 1\ntapnode btnHint\nwait 0.5\n";
+    s += steps::clearBoard() + "dump\n";
+    GameRun run = box.play(s);
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    ASSERT_EQ(run.last()["popup"], 4);
+    const int score = run.last()["score"];
+    const std::string text = box.readFile("replays/last.json");
+    ASSERT_FALSE(text.empty()) << "no replays/last.json";
+    const nlohmann::json replay = nlohmann::json::parse(text);
+    EXPECT_EQ(replay["score"], score);
+    EXPECT_EQ(replay["deal"], run.last()["deal"]);
+    EXPECT_TRUE(replay["events"][1].contains("undo"));
+    EXPECT_TRUE(replay["events"][2].contains("redo"));
+    EXPECT_TRUE(replay["events"][3].contains("hint"));
+    EXPECT_FALSE(box.exists("replays/last.json.tmp"));
+
+    const std::string res = box.root() + "/res";
+    const auto [valid, status] = toolReplay(box.dir() + "/replays/last.json", res);
+    EXPECT_EQ(status, 0) << valid;
+    EXPECT_EQ(valid.rfind("{\"valid\":true,\"cleared\":true,\"score\":" + std::to_string(score) + ",", 0), 0u) << valid;
+
+    // one changed: the score, and a move (the first pair's tiles swapped for two others)
+    nlohmann::json scored = replay;
+    scored["score"] = score == 0 ? 1 : score - 1;
+    nlohmann::json moved = replay;
+    moved["events"][0]["pair"] = {replay["events"][0]["pair"][0], replay["events"][0]["pair"][0]};
+    const struct {
+        nlohmann::json json;
+        std::string reason;
+    } cases[] = {{scored, "score " + scored["score"].dump() + " differs from the " + std::to_string(score)},
+                 {moved, "event 0: illegal move: the same tile twice"}};
+    for (const auto& c : cases) {
+        const std::string path = box.dir() + "/changed.json";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = c.json.dump();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        const auto [answer, code] = toolReplay(path, res);
+        EXPECT_EQ(code, 1) << answer;
+        EXPECT_NE(answer.find("{\"valid\":false,\"reason\":"), std::string::npos) << answer;
+        EXPECT_NE(answer.find(c.reason), std::string::npos) << answer;
     }
 }
 

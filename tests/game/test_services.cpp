@@ -23,6 +23,22 @@ TEST(Leaderboard, SignedInClearSubmitsTheRoundTotalAndTheOverlayShowsIt) {
     EXPECT_EQ(run.lines[3]["overlay"], "Leaderboards");   // round selection: all of them
 }
 
+// Best scores of 2147483647 in the store once overflowed the round total on the result page (the
+// sanitizer build stopped there): they are refused as they are read, so the total is this play's.
+TEST(Leaderboard, StoredScoresNoPlayCanMakeDoNotReachTheTotal) {
+    GameSandbox box;
+    nlohmann::json stored = {{"a", "0"}};
+    for (int s = 1; s < 72; ++s) stored["D0_" + std::to_string(s)] = 2147483647;
+    box.writeSettings(stored);
+    GameRun run = box.play(steps::toPlay() + steps::clearBoard() + "dump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    const int score = run.lines[0]["score"];
+    EXPECT_EQ(run.lines[0]["bestScore"], score);
+    EXPECT_EQ(box.readFile("leaderboards.txt"), "round1_score " + std::to_string(score) + "\n");
+    EXPECT_NE(run.err.find("settings: best scores out of range: D0_1 = 2147483647 (0..10000)"), std::string::npos)
+        << run.err;
+}
+
 TEST(Leaderboard, SignedOutShowsNothingAndSubmitsNothing) {
     GameSandbox box;
     const std::string s = steps::toPlay() + steps::clearBoard() + "dump\ntapnode btnMenu\nwait 0.5\n" +

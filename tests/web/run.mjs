@@ -1,6 +1,7 @@
 // Browser test of the WebAssembly build: Debian's Chromium driven by playwright-core (no browser
 // download). It serves build/web/site, plays a stage by tapping the canvas as a phone player would,
-// reloads and finds the progress kept, then checks that the page starts offline from its cache.
+// loses and regains the WebGL context, reloads and finds the progress kept, then checks that the page
+// starts and deals a stage offline from its cache.
 //   node tests/web/run.mjs [--site DIR] [--shots DIR]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
@@ -99,13 +100,25 @@ async function main() {
     if (!r || !r.found) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
     await tapDesign(r.centreX, r.centreY);
   }
-
-  try {
-    await page.goto(url);
-    await waitFor((s) => s.scene === 2, 'the title');
-    check(true, 'the page loads and reaches the title');
-    await page.screenshot({ path: path.join(shots, 'title.png') });
-
+  // Mean difference of two screenshots per colour channel (0-255), decoded by the page itself.
+  async function shotDifference(a, b) {
+    return page.evaluate(async ([pa, pb]) => {
+      const load = (b64) => new Promise((res, rej) => {
+        const img = new Image(); img.onload = () => res(img); img.onerror = rej; img.src = 'data:image/png;base64,' + b64;
+      });
+      const [ia, ib] = await Promise.all([load(pa), load(pb)]);
+      const pixels = (img) => {
+        const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+        const g = c.getContext('2d'); g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, c.width, c.height).data;
+      };
+      const da = pixels(ia), db = pixels(ib);
+      let sum = 0;
+      for (let i = 0; i < da.length; i += 4) sum += Math.abs(da[i] - db[i]) + Math.abs(da[i + 1] - db[i + 1]) + Math.abs(da[i + 2] - db[i + 2]);
+      return sum / (da.length / 4 * 3);
+    }, [a.toString('base64'), b.toString('base64')]);
+  }
+  async function toFirstStage() {
     await tapNode('btnStart');
     await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
     await sleep(400);
@@ -115,9 +128,34 @@ async function main() {
     const review = await dump();
     if (review.popup !== 0) { await tapNode('btnNo'); await sleep(400); }
     await tapNode('stage0/stage');
-    let s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
+    return waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
+  }
+
+  try {
+    await page.goto(url);
+    await waitFor((s) => s.scene === 2, 'the title');
+    check(true, 'the page loads and reaches the title');
+    await page.screenshot({ path: path.join(shots, 'title.png') });
+
+    let s = await toFirstStage();
     check(s.cards > 0, `a board of ${s.cards} tiles is dealt`);
-    await page.screenshot({ path: path.join(shots, 'play.png') });
+    await sleep(300);
+    const board = await page.screenshot({ path: path.join(shots, 'play.png') });
+
+    // A lost WebGL context comes back with the board drawn: the textures are read again from their files.
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl');
+      window.loseContext = gl.getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+    });
+    await sleep(300);
+    const lost = await page.screenshot();
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await sleep(600);
+    const back = await page.screenshot({ path: path.join(shots, 'context-back.png') });
+    const whileLost = await shotDifference(board, lost), afterwards = await shotDifference(board, back);
+    check(whileLost > 20 && afterwards < 3,
+      `a lost WebGL context comes back with the board drawn (difference ${afterwards.toFixed(2)}; ${whileLost.toFixed(1)} while lost)`);
 
     // The browser's back gesture is the game's back key: during play it opens the pause popup,
     // and the page keeps its history entry to catch the next one.
@@ -148,6 +186,12 @@ async function main() {
     const before = await ask('setting', 'A0');
     const states = (v) => (v && typeof v.value === 'string' ? [...v.value].map((c) => c.charCodeAt(0)) : []);
     check(states(before)[0] >= 3 && states(before)[1] === 2, 'the store records the clear and opens the next stage');
+    // the browser has no data folder: the replay of the clear lives in the store, under replayLast
+    const replay = await ask('setting', 'replayLast');
+    let recorded = null;
+    try { recorded = JSON.parse(replay && replay.value); } catch (e) { recorded = null; }
+    check(recorded && recorded.version === 1 && recorded.score === s.score && recorded.events.length > 0,
+          `the store keeps the replay of the clear (score ${recorded && recorded.score})`);
     const best = await ask('setting', 'D0_0');
 
     await page.reload();
@@ -157,13 +201,44 @@ async function main() {
     const bestAfter = await ask('setting', 'D0_0');
     check(bestAfter && Number(bestAfter.value) > 0 && bestAfter.value === best.value, 'the best score is kept');
 
+    // A damaged store (here cut short) starts from its last good copy; the damaged text is kept aside.
+    await page.evaluate(() => localStorage.setItem('mahjong.settings', '{"A0": "\\u0003'));
+    await page.reload();
+    await waitFor((st) => st.scene === 2, 'the title after the store was damaged');
+    const restored = await ask('setting', 'A0');
+    check(restored && restored.value === before.value, 'a damaged store starts from its last good copy');
+    const aside = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('mahjong.settings.bad-')));
+    check(aside.length === 1, `the damaged store is kept aside (${aside.join(', ')})`);
+
     // Offline: the service worker must serve the whole bundle.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await context.setOffline(true);
     await page.reload();
     await waitFor((st) => st.scene === 2, 'the title offline');
     check(true, 'the game starts offline from its cache');
+    s = await toFirstStage();
+    check(s.cards > 0 && s.background === 'bg0.png', 'offline, a stage is dealt with the files fetched after the first frame');
+    await page.screenshot({ path: path.join(shots, 'offline-play.png') });
     await context.setOffline(false);
+
+    // A deal named in the address opens straight into its play; a bad one is told and the game
+    // starts as usual. Then the daily challenge, from the round page.
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=2_15:12345`);
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the deal named by ?deal=', 30000);
+    check(s.round === 2 && s.stage === 15 && s.deal === 12345, `?deal=2_15:12345 opens that deal (${s.round}_${s.stage}:${s.deal})`);
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=9_99:x`);
+    await waitFor((st) => st.scene === 2, 'the title after a bad ?deal=');
+    check(logs.some((l) => l.includes('--deal needs ROUND_STAGE:DEAL')), 'a bad ?deal= is told and the game starts as usual');
+    await tapNode('btnStart');
+    await waitFor((st) => st.scene === 3 && st.popup === 0, 'round selection');
+    await sleep(400);
+    await tapNode('btnDaily');
+    await waitFor((st) => st.popup === 8, 'the daily calendar');
+    await sleep(300);
+    await page.screenshot({ path: path.join(shots, 'daily.png') });
+    await tapNode('btnDailyPlay');
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the daily deal', 30000);
+    check(s.daily && s.daily.map === `${s.round}_${s.stage}` && s.deal >= 0, `the daily challenge plays map ${s.daily && s.daily.map}`);
 
     // Held upright, the page asks to be turned and the game stays as it was.
     await page.setViewportSize({ width: 540, height: 960 });

@@ -3,6 +3,7 @@
 // full sight, stats runs many deals per map (in parallel worker processes) for level design, replay
 // re-plays a recorded play and says whether it is valid and what it scores.
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Board.h"
+#include "Clearable.h"
 #include "DealFile.h"
 #include "LevelMap.h"
 #include "Replay.h"
@@ -31,6 +33,7 @@ const char* kHelp =
     "\n"
     "  check MAP...                  validate level maps: one line per file,\n"
     "                                \"FILE: ok (N tiles, L layers)\" or \"FILE: REASON\"; exit 1 when any is bad\n"
+    "                                (a folder, a file over 1 MiB, no tiles, or tiles that no deal can clear)\n"
     "  deal MAP --seed N             the board a play deals after srand48(N), as one JSON object:\n"
     "                                {\"width\":W,\"height\":H,\"layers\":L,\"cards\":[{\"x\",\"y\",\"z\",\"type\",\"idx\"},...]}\n"
     "                                with the cards in the board's list order\n"
@@ -59,7 +62,7 @@ const char* kHelp =
     "                                The work runs in J worker processes (default: one per core), each map's\n"
     "                                seeds spread over them, so one call on all 432 maps uses every core.\n"
     "  replay FILE [--res DIR]       re-play a recorded play (replays/last.json) on its map in DIR/map\n"
-    "                                (default: the game's res folder) and print\n"
+    "                                (default: the installed game's, else the checkout's) and print\n"
     "                                {\"valid\":true,\"cleared\":B,\"score\":S,\"elapsed\":E} (exit 0) or\n"
     "                                {\"valid\":false,\"reason\":\"...\"} (exit 1)\n"
     "\n"
@@ -115,7 +118,7 @@ struct Options {
     int jobs = 0;
     bool uniform = false;
     unsigned long long limit = 2'000'000ull;
-    std::string res = MAHJONG_RES_DIR;
+    std::string res;                           // --res; empty: defaultRes()
     long long ms = 0;                          // time budget of one search; 0: none
     std::string dealFile;
 };
@@ -125,6 +128,21 @@ bool parseNumber(const char* text, long long& out) {
     errno = 0;
     out = std::strtoll(text, &end, 10);
     return errno == 0 && end != text && *end == '\0';
+}
+
+// The game's res folder: beside an installed tool (PREFIX/games or PREFIX/bin, data in
+// PREFIX/share/mahjong/res), else the checkout the tool was built from.
+std::string defaultRes() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        std::string dir(buf, static_cast<size_t>(n));
+        dir = dir.substr(0, dir.rfind('/') + 1);
+        struct stat st {};
+        const std::string installed = dir + "../share/mahjong/res";
+        if (::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return installed;
+    }
+    return MAHJONG_RES_DIR;
 }
 
 const char* parseArgs(int argc, char** argv, Options& o) {
@@ -183,7 +201,12 @@ int cmdCheck(const Options& o) {
         std::vector<uint8_t> bytes;
         LevelMap map;
         std::string reason;
-        if (loadMap(path, bytes, map, reason)) {
+        bool ok = loadMap(path, bytes, map, reason);
+        if (ok && board::someDealClears(map) == board::Clearable::No) {
+            ok = false;
+            reason = "no deal can clear it (every order of taking pairs comes to a single free tile)";
+        }
+        if (ok) {
             std::printf("%s: ok (%zu tiles, %d layers)\n", path.c_str(), map.tiles.size(), map.layers);
         } else {
             std::printf("%s: %s\n", path.c_str(), reason.c_str());
@@ -266,7 +289,7 @@ int cmdReplay(const Options& o) {
         r.reason = "malformed file: " + o.maps[0] + " " + reason;
     } else {
         r = board::checkReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                               board::FolderMaps(o.res));
+                               board::FolderMaps(o.res.empty() ? defaultRes() : o.res));
     }
     std::printf("%s\n", board::toJson(r).c_str());
     return r.valid ? 0 : 1;

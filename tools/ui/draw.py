@@ -101,6 +101,8 @@ GLYPHS = {
              '<path d="M62 28 L72 36 L62 44 Z" %s/><path d="M62 52 L72 60 L62 68 Z" %s/>' % (_S, _S, _W, _W),
     "undo": '<path d="M38 41 H55 A13 13 0 0 1 55 67 H42" %s stroke-width="6"/>'
             '<path d="M26 41 L40 29 L40 53 Z" %s/>' % (_S, _W),
+    "redo": '<path d="M58 41 H41 A13 13 0 0 0 41 67 H54" %s stroke-width="6"/>'
+            '<path d="M70 41 L56 29 L56 53 Z" %s/>' % (_S, _W),
     "choice": '<path d="M22 48 Q48 22 74 48 Q48 74 22 48 Z" %s stroke-width="5"/>'
               '<circle cx="48" cy="48" r="8.5" %s/>' % (_S, _W),
     "opt": None,                                            # drawn by _gear()
@@ -121,6 +123,19 @@ GLYPHS = {
     "left": '<path d="M54 30 L36 48 L54 66" %s stroke-width="8"/>' % _S,
     "right": '<path d="M42 30 L60 48 L42 66" %s stroke-width="8"/>' % _S,
 }
+
+# the round page's statistics and daily challenge, and the result popup's same deal again
+GLYPHS.update({
+    "stats": '<path d="M24 70 H72" %s stroke-width="5"/>'
+             '<rect x="28" y="50" width="10" height="16" rx="2" %s/><rect x="43" y="40" width="10" height="26" '
+             'rx="2" %s/><rect x="58" y="28" width="10" height="38" rx="2" %s/>' % (_S, _W, _W, _W),
+    "daily": '<rect x="25" y="30" width="46" height="40" rx="6" %s stroke-width="5"/>'
+             '<path d="M25 42 H71 M36 23 V33 M60 23 V33" %s stroke-width="5"/>'
+             '<path d="M38 55 L45 62 L59 48" %s stroke-width="5"/>' % (_S, _S, _S),
+    "same": '<path d="M66 48 A18 18 0 1 1 58.5 33.4" %s stroke-width="6"/>'
+            '<path d="M53 22 L68 30 L55 41 Z" %s/>'
+            '<path d="M43 42 V56 M51 42 V56 M39 46 H55 M39 52 H55" %s stroke-width="3"/>' % (_S, _W, _S),
+})
 
 
 def icon_button(glyph, style="jade", box=96):
@@ -283,6 +298,15 @@ def check_mark(box=88):
     body = ('<path d="M%g %g L%g %g L%g %g" fill="none" stroke="%s" stroke-width="%g" stroke-linecap="round" '
             'stroke-linejoin="round"/>' % (28 * k, 45 * k, 40 * k, 57 * k, 62 * k, 31 * k, JADE, 8 * k))
     return svg(box, box, body)
+
+
+def tile_shadow(width=86, height=116, pad=14):
+    """The soft shadow a raised tile casts on the tiles below it: the tile's top face, dark and
+    blurred, in a box pad units wider on each side."""
+    w, h = width + 2 * pad, height + 2 * pad
+    body = ('<rect x="%g" y="%g" width="%g" height="%g" rx="10" fill="#000000" filter="url(#b)"/>'
+            % (pad, pad, width, height))
+    return svg(w, h, body, blur_filter("b", 4.5))
 
 
 def dot(size, color, opacity=1.0, ring_color=None):

@@ -30,6 +30,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 RES = os.path.join(ROOT, "res")
 CONTRACT = os.path.join(ROOT, "tools", "ui", "contract.json")
 
+# How many themes (backgrounds) and tile sets the game offers: named once in the contract, which the
+# game's own count (GameData::kThemes, kTileSets) is tested against.
+with open(CONTRACT, encoding="utf-8") as _f:
+    _COUNTS = json.load(_f)["counts"]
+THEMES = _COUNTS["themes"]
+TILE_SETS = _COUNTS["tileSets"]
+
 ATLAS = "img/ui.plist"
 ATLAS_PNG = "ui.png"
 ATLAS_W = 2048
@@ -183,12 +190,15 @@ def theme_thumb(theme, width=118, height=88):
 ICONS = {
     # frame name: (glyph, style, box)
     "btn_pause": ("pause", "jade", 96), "btn_hint": ("hint", "jade", 96), "btn_shake": ("shake", "jade", 96),
-    "btn_undo": ("undo", "jade", 96), "btn_choice": ("choice", "jade", 96), "btn_opt": ("opt", "jade", 96),
+    "btn_undo": ("undo", "jade", 96), "btn_redo": ("redo", "jade", 96), "btn_choice": ("choice", "jade", 96), "btn_opt": ("opt", "jade", 96),
     "btn_leader": ("leader", "jade", 96), "btn_rate": ("rate", "jade", 96), "btn_help": ("help", "jade", 96),
     "btn_back": ("back", "wood", 96), "btn_menu": ("menu", "wood", 96), "btn_replay": ("replay", "wood", 96),
     "btn_play": ("play", "jade", 112), "btn_next": ("next", "jade", 112),
     "btn_left": ("left", "wood", 88), "btn_right": ("right", "wood", 88),
 }
+
+ICONS.update({"btn_stats": ("stats", "jade", 96), "btn_daily": ("daily", "jade", 96),
+              "btn_same": ("same", "wood", 96)})
 
 PILL = (200, 88)
 
@@ -202,7 +212,7 @@ def atlas_frames():
     f["img/pill_wood.png"] = draw.pill(*PILL, style="wood")
     f["img/btn_start.png"] = draw.start_button()
     f["img/round_panel.png"] = draw.round_panel()
-    f["img/hud_plate.png"] = draw.plate(504, 72)
+    f["img/hud_plate.png"] = draw.plate(480, 72)
     f["img/bar_track.png"] = draw.bar_track(250, 26)
     f["img/bar_fill.png"] = draw.bar_fill(242, 18)
     for size, tag in ((84, "big"), (34, "hud"), (20, "small")):
@@ -213,6 +223,7 @@ def atlas_frames():
     f["img/pt1.png"] = draw.dot(14, "#FFFFFF", 0.45)
     f["img/pt.png"] = draw.dot(18, draw.GOLD, 1.0, ring_color="#FFFFFF")
     f["img/dim.png"] = draw.solid("#120C08")
+    f["img/tile_shadow.png"] = draw.tile_shadow()
     f["img/ivory.png"] = draw.solid("#FFF9E5")
     f["img/lock.png"] = draw.lock(40)
     for state in ("locked", "open", "clear"):
@@ -223,9 +234,9 @@ def atlas_frames():
         f["img/num26_%d.png" % n] = draw.digit(str(n), 34, (255, 255, 255, 255), shadow=(10, 40, 30, 150), cap=30)
     for n in range(10):
         f["img/num30_%d.png" % n] = draw.digit(str(n), 33, (62, 44, 32, 255), width=22, cap=29)
-    for t in range(4):
+    for t in range(THEMES):
         f["img/theme%d.png" % t] = theme_thumb(t)
-    for s in range(3):
+    for s in range(TILE_SETS):
         f["img/tile%d.png" % s] = tile_picture(s, 31, 96)
     for i in range(4):
         f["img/help_flower%d.png" % i] = tile_picture(0, 35 + i, 70)
@@ -396,6 +407,8 @@ def build_layouts():
         icon("btnRate", "btn_rate", (166, 200)),
         icon("btnHelp", "btn_help", (858, 200)),
         icon("btnOpt", "btn_opt", (960, 200)),
+        icon("btnDaily", "btn_daily", (268, 200)),
+        icon("btnStats", "btn_stats", (756, 200)),
     ])
 
     # One round card. The game adds the flower at (119, 153) and the round number at (163, 231)
@@ -438,12 +451,13 @@ def build_layouts():
     for n in range(4):
         L["csb/ndStage%d.csb" % (n + 2)] = stage_button("clear", stars=n)
 
-    # Play scene controls, all in the top band every screen shows.
+    # Play scene controls, all in the top band every screen shows: pause and highlight on the left,
+    # the clock plate, then undo, redo, shuffle and hint, 86 units apart.
     y = 716
     L["csb/main.csb"] = layout([
-        icon("btnPause", "btn_pause", (56, y)),
-        icon("btnChoice", "btn_choice", (154, y), children=[sprite("img/choice_on.png", (48, 48), "choice")]),
-        node("Node", "timeback", (464, y), children=[
+        icon("btnPause", "btn_pause", (52, y)),
+        icon("btnChoice", "btn_choice", (138, y), children=[sprite("img/choice_on.png", (48, 48), "choice")]),
+        node("Node", "timeback", (426, y), children=[
             sprite("img/hud_plate.png", (0, 0), "plate"),
             sprite("img/bar_track.png", (-22, 0), "track"),
             node("LoadingBar", "loadingBar", (-22, 0), image="img/bar_fill.png", imageType="frame",
@@ -455,10 +469,11 @@ def build_layouts():
             sprite("img/star_hud_on.png", (168, 0), "star1"),
             sprite("img/star_hud_on.png", (206, 0), "star2"),
         ]),
-        text("txtTime", (272, y), "00:00", 30, WHITE, z=2),
-        icon("btnUndo", "btn_undo", (776, y)),
-        icon("btnShake", "btn_shake", (872, y)),
-        icon("btnHint", "btn_hint", (968, y)),
+        text("txtTime", (234, y), "00:00", 30, WHITE, z=2),
+        icon("btnUndo", "btn_undo", (714, y)),
+        icon("btnRedo", "btn_redo", (800, y)),
+        icon("btnShake", "btn_shake", (886, y)),
+        icon("btnHint", "btn_hint", (972, y)),
     ])
 
     def question(name, lines, yes="Yes", no="No"):
@@ -515,6 +530,8 @@ def build_layouts():
             icon("btnMenu", "btn_menu", (372, 224)),
             icon("btnReplay", "btn_replay", (512, 224)),
             icon("btnPlay", "btn_play", (652, 224)),
+            # the play's deal, "R-S #N", that a player can note and play again
+            text("txtDeal", (770, 566), "1-1 #0", 20, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
         ])),
         icon("btnBack", "btn_back", (248, 570), z=5),
     ])
@@ -548,9 +565,11 @@ def build_layouts():
             text("txtBestScore", (408, 302), "0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
             text("txtBestTimeLabel", (616, 302), "Best", 22, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
             text("txtBestTime", (628, 302), "00:00", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
-            icon("btnMenu", "btn_menu", (372, 224)),
-            icon("btnReplay", "btn_replay", (512, 224)),
-            icon("btnNext", "btn_next", (652, 224)),
+            icon("btnMenu", "btn_menu", (347, 224)),
+            icon("btnReplay", "btn_replay", (457, 224)),
+            icon("btnSameDeal", "btn_same", (567, 224)),
+            icon("btnNext", "btn_next", (677, 224)),
+            text("txtDeal", (770, 566), "1-1 #0", 20, WOOD_D_RGB, align="right", anchor=[1, 0.5]),
         ]),
     ])
 
@@ -580,11 +599,11 @@ def build_layouts():
     ]})
 
     L["csb/ndTheme.csb"] = layout([sprite("img/theme0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 3, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/theme%d.png" % k} for k in range(4)]}]})
+        "duration": THEMES - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/theme%d.png" % k} for k in range(THEMES)]}]})
     L["csb/ndTile.csb"] = layout([sprite("img/tile0.png", (0, 0), "pic")], size=(0, 0), timeline={
-        "duration": 2, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
-            {"frame": k, "value": "img/tile%d.png" % k} for k in range(3)]}]})
+        "duration": TILE_SETS - 1, "fps": 60, "tracks": [{"node": "pic", "property": "frame", "keys": [
+            {"frame": k, "value": "img/tile%d.png" % k} for k in range(TILE_SETS)]}]})
 
     help_kids = [dim(), picture("img/panel_help.png", (512, 384), "panel"),
                  text("txtTitle", (512, 568), "How to play", 36, INK_RGB)]
@@ -602,6 +621,29 @@ def build_layouts():
                           vAlign="center", anchor=[0, 0.5], size=[212, 64], wrap=True))
     help_kids.append(icon("btnBack", "btn_back", (896, 566), z=5))
     L["csb/popupHelp.csb"] = layout(help_kids)
+
+    # Statistics: the game fills the table under ndTable (rows of figures, a column a round) and
+    # the daily line.
+    L["csb/popupStats.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Statistics", 36, INK_RGB),
+        node("Node", "ndTable", (0, 0)),
+        text("txtDaily", (512, 194), "Daily challenges", 22, JADE_D_RGB),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
+    # The daily challenge: a month of days (the game fills ndGrid), the month's arrows, the run of
+    # days and the button that plays today's deal.
+    L["csb/popupDaily.csb"] = layout([
+        dim(), picture("img/panel_help.png", (512, 384), "panel"),
+        text("txtTitle", (512, 568), "Daily challenge", 36, INK_RGB),
+        icon("btnPrev", "btn_left", (330, 512), scale=[0.7, 0.7]),
+        text("txtMonth", (512, 512), "December 2026", 28, WOOD_D_RGB),
+        icon("btnNext", "btn_right", (694, 512), scale=[0.7, 0.7]),
+        node("Node", "ndGrid", (0, 0)),
+        text("txtStreak", (260, 226), "Days in a row: 0", 24, JADE_D_RGB, align="left", anchor=[0, 0.5]),
+        caption_button("btnDailyPlay", "jade", (764, 226), "Play"),
+        icon("btnBack", "btn_back", (896, 566), z=5),
+    ])
     return L
 
 

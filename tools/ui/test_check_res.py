@@ -47,9 +47,11 @@ class CheckResTest(unittest.TestCase):
         shutil.copy(os.path.join(ROOT, "tools", "font", "make_font.py"), os.path.join(self.tmp, "tools", "font"))
         for d in ("card", "effect", "snd", "map"):
             os.makedirs(os.path.join(res, d))
-        for i in range(4):
+        with open(os.path.join(ROOT, "tools", "ui", "contract.json"), encoding="utf-8") as f:
+            counts = json.load(f)["counts"]
+        for i in range(counts["themes"]):
             self.write("bg%d.png" % i, PNG_1x1)
-        for s in range(3):
+        for s in range(counts["tileSets"]):
             self.write("card/card%d.png" % s, PNG_1x1)
             frames = {"card/%d/card%d.png" % (s, n): {"frame": "{{0,0},{1,1}}"} for n in range(43)}
             self.write("card/card%d.plist" % s, plistlib.dumps(
@@ -142,6 +144,21 @@ class CheckResTest(unittest.TestCase):
                 code, out = self.run_check()
                 self.assertEqual(code, 1, out)
                 self.assertIn(expected, out)
+
+    def test_the_counts_of_themes_and_tile_sets_hold_everywhere(self):
+        path = os.path.join(self.tmp, "tools", "ui", "contract.json")
+        with open(path, encoding="utf-8") as f:
+            contract = json.load(f)
+        contract["counts"]["themes"] += 1
+        contract["counts"]["tileSets"] -= 1
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(contract, f)
+        code, out = self.run_check()
+        self.assertEqual(code, 1, out)
+        themes, tiles = contract["counts"]["themes"], contract["counts"]["tileSets"]
+        self.assertIn("bg%%d.png:0-%d does not match the count of %d" % (themes - 2, themes), out)
+        self.assertIn("card/card%%d.plist:0-%d does not match the count of %d" % (tiles, tiles), out)
+        self.assertIn("csb/ndTile.csb in csb/popupPause.csb plays frames", out)
 
     def test_frames_the_code_shows_must_be_in_the_atlas(self):
         path = os.path.join(self.tmp, "res", "img", "ui.plist")

@@ -12,7 +12,11 @@
 #include <stb_image.h>   // declarations only: the implementation lives with Texture2D
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -67,7 +71,26 @@ struct Desktop {
     bool background = false;
     FrameClock* clock = nullptr;
     int windowedW = 0, windowedH = 0;                       // the window's size before full screen
+    unsigned (*resetStatus)() = nullptr;                    // glGetGraphicsResetStatus, where the driver has it
 };
+
+// The driver's word that the context was reset (GL robustness): the renderer forgets its objects, a
+// new context takes the old one's place, and the textures come back from their files as they are
+// drawn. Drivers without robustness never report one.
+void checkContext(Desktop& d) {
+    if (!d.resetStatus || !d.renderer || d.resetStatus() == 0) return;
+    log("desktop: the GL context was reset; making a new one and reloading the textures");
+    d.renderer->contextLost();
+    SDL_GL_DeleteContext(d.context);
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context || SDL_GL_MakeCurrent(d.window, d.context) != 0 || !d.renderer->contextRestored()) {
+        log("desktop: no new GL context (%s); drawing nothing (the game still runs)", SDL_GetError());
+        d.resetStatus = nullptr;
+        d.renderer.reset();
+        Director::getInstance()->setRenderer(nullptr);
+        if (d.view) d.view->hasContext = d.context != nullptr;
+    }
+}
 
 // The window and its context: GLES 2 with RGBA 8, depth 24 and stencil 8; then with fewer bits; then a
 // window with no GL at all.
@@ -97,6 +120,11 @@ bool openWindow(Desktop& d, int w, int h) {
         SDL_GL_MakeCurrent(d.window, d.context);
         if (SDL_GL_SetSwapInterval(1) != 0) log("desktop: no vsync (%s); frames are paced by the clock", SDL_GetError());
         d.renderer.reset(GLRenderer::create());   // logs its own reason when it fails
+        for (const char* ext : {"GL_KHR_robustness", "GL_EXT_robustness"}) {
+            if (d.resetStatus || !SDL_GL_ExtensionSupported(ext)) continue;
+            const char* fn = ext[3] == 'K' ? "glGetGraphicsResetStatusKHR" : "glGetGraphicsResetStatusEXT";
+            d.resetStatus = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress(fn));
+        }
         if (!d.renderer) log("desktop: the sprite shaders do not build; drawing nothing (the game still runs)");
         return true;
     }
@@ -180,11 +208,16 @@ void handleWindowEvent(Desktop& d, Application& app, const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_HIDDEN: setBackground(d, app, true); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: setBackground(d, app, false); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setBackground(d, app, false);
+            frames::request();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             if (d.view) d.view->refresh();
+            frames::request();
             break;
+        case SDL_WINDOWEVENT_EXPOSED: frames::request(); break;
         default: break;
     }
 }
@@ -192,6 +225,19 @@ void handleWindowEvent(Desktop& d, Application& app, const SDL_WindowEvent& e) {
 }  // namespace
 
 int runDesktop(Application& app, const PlatformConfig& config) {
+    // MAHJONG_TIMING=1: a line at each step of the start, for the start-up benchmark
+    auto mark = [](const char* what) {
+        if (!std::getenv("MAHJONG_TIMING")) return;
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        log("desktop: %s at %.4f s (monotonic clock)", what, at);
+    };
+    mark("started");
+#if defined(__GLIBC__)
+    // Pictures are decoded into large buffers that are dropped once uploaded (and the software GL of a
+    // machine without a GPU keeps its textures on the heap too). A fixed threshold keeps every such
+    // buffer in its own mapping, so what is freed goes back to the system instead of staying as heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // SDL makes no touch events from the mouse, nor mouse events from fingers: each arrives once
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -207,13 +253,14 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     d.height = config.height;
     Director* director = Director::getInstance();
 
+    mark("video up");
     std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
     if (audio) AudioEngine::setBackend(std::move(audio));
     if (!app.isLanguageChosen()) app.setCurrentLanguageCode(systemLanguage());
     app.setURLOpener(openURL);
 
     // The game asks for its view at launch; --size wins over the size it asks for.
-    GLView::factory = [&d](const std::string& title, const Rect& rect, float zoom) -> GLView* {
+    GLView::factory = [&d, mark](const std::string& title, const Rect& rect, float zoom) -> GLView* {
         if (d.view) return d.view;
         const float z = zoom > 0 ? zoom : 1;
         int w = d.width > 0 ? d.width : static_cast<int>(rect.size.width * z);
@@ -221,6 +268,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         if (w <= 0 || h <= 0) w = 1024, h = 600;
         if (!title.empty() && d.title.empty()) d.title = title;
         if (!openWindow(d, w, h)) return nullptr;
+        mark("window and GL context up");
         d.view = SdlView::make(d.window, title.empty() ? d.title : title);
         d.view->hasContext = d.context != nullptr;
         d.view->retain();
@@ -229,7 +277,9 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     };
     director->setRenderer(nullptr);
 
+    mark("launching");
     const bool launched = app.applicationDidFinishLaunching();
+    mark("launched");
     if (launched && !d.view) {
         // a game that made no view of its own still gets the window
         if (GLView* v = GLView::createWithRect(d.title, Rect(0, 0, 1024, 600))) director->setOpenGLView(v);
@@ -244,38 +294,55 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         FrameClock clock(director->getAnimationInterval());
         d.clock = &clock;
         uint64_t frames = 0;
-        while (!director->isEnded() && (config.maxFrames == 0 || frames < config.maxFrames)) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) {
-                    director->end();
-                } else if (e.type == SDL_WINDOWEVENT) {
-                    handleWindowEvent(d, app, e.window);
-                    input.handle(e);
-                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    toggleFullscreen(d);
-                } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-                    setBackground(d, app, true);
-                } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-                    setBackground(d, app, false);
-                } else {
-                    input.handle(e);
+        auto handle = [&](const SDL_Event& e) {
+            if (e.type == SDL_QUIT) {
+                director->end();
+            } else if (e.type == SDL_WINDOWEVENT) {
+                handleWindowEvent(d, app, e.window);
+                input.handle(e);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                toggleFullscreen(d);
+            } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+                setBackground(d, app, true);
+            } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+                setBackground(d, app, false);
+            } else {
+                input.handle(e);
+            }
+        };
+        auto now = [] { return SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()); };
+        // MAHJONG_TIMING=1: one line when the first frame is on screen, for the start-up benchmark
+        bool timeFirstFrame = std::getenv("MAHJONG_TIMING") != nullptr;
+        auto present = [&] {
+            // a hidden window shows nothing, and some systems block a swap until it is back
+            if (d.renderer && d.renderer->hasUnpresentedFrame() && !d.background) {
+                d.view->swapBuffers();
+                d.renderer->didPresent();
+                if (timeFirstFrame) {
+                    timeFirstFrame = false;
+                    const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                    log("desktop: first frame on screen at %.4f s (monotonic clock)", at);
                 }
             }
+        };
+        while (!director->isEnded() && (config.maxFrames == 0 || frames < config.maxFrames)) {
+            SDL_Event e;
             clock.setInterval(director->getAnimationInterval());
-            const int due = clock.framesDue(SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency()));
-            if (due == 0) {
-                SDL_Delay(1);
-                continue;
+            if (!director->needsFrame() && !config.isBusy()) {
+                // nothing moves: show the last frame and sleep until something happens
+                present();
+                if (SDL_WaitEvent(&e)) handle(e);
+                clock.reset();                              // the quiet spell is not time to catch up
+            } else if (const double wait = clock.secondsUntilDue(now()); wait > 0.0005) {
+                // the next frame is not due yet: sleep until it is, or until an event comes
+                if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(wait * 1000)))) handle(e);
             }
+            while (SDL_PollEvent(&e)) handle(e);
+            if (d.renderer) checkContext(d);
+            const int due = clock.framesDue(now());
             for (int i = 0; i < due && !director->isEnded(); ++i) {
-                if (config.onFrame) config.onFrame();   // a script's screenshot reads the last frame here
+                if (config.onFrame) config.onFrame();
                 if (d.renderer) {
-                    // a hidden window shows nothing, and some systems block a swap until it is back
-                    if (i == 0 && d.renderer->hasUnpresentedFrame() && !d.background) {
-                        d.view->swapBuffers();
-                        d.renderer->didPresent();
-                    }
                     const Size visible = director->getVisibleSize();
                     const Size fb = d.view->getFramebufferSize();
                     d.renderer->setViewport(Rect(0, 0, visible.width, visible.height), static_cast<int>(fb.width),
@@ -284,6 +351,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 director->mainLoop(static_cast<float>(director->getAnimationInterval()));
                 ++frames;
             }
+            present();                                      // at once: a screenshot draws again if it must
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {

@@ -2,7 +2,11 @@
 // Web Audio, localStorage, and the browser's own frame loop (requestAnimationFrame through
 // emscripten_set_main_loop). Like the desktop, the game sees a fixed-width view: 1024 design units
 // across and as many down as the canvas's aspect at start gives; the canvas is drawn at the device's
-// pixel ratio so tiles stay sharp on phones.
+// pixel ratio so tiles stay sharp on phones. While nothing moves the browser's frame loop is paused
+// and the page costs nothing; input, a resize or a request for a frame resumes it. A lost WebGL
+// context (webglcontextlost) leaves the game running undrawn, and when the browser gives it back the
+// textures are read again from their files. Data files the page fetches after the first frame
+// (web/late-files.txt) are asked of the page when the game wants one before it has arrived.
 // Not supported here: a window size chosen by the game (the page decides), quitting (a page cannot close
 // itself: Director::end stops the loop and leaves the last frame).
 #include <emscripten.h>
@@ -20,6 +24,20 @@
 #include "engine/platform/web/LocalStorage.h"
 #include "engine/render/gl/GLRenderer.h"
 
+// A point of the start on the page's performance timeline (the web benchmark reads them).
+EM_JS(void, eng_web_mark, (const char* name), {
+  if (self.performance && performance.mark) performance.mark(UTF8ToString(name));
+});
+
+EM_JS(void, eng_web_first_frame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+// 1 when the page has just put a data file it fetches late into /res (web/shell.js), 0 when it has none.
+EM_JS(int, eng_web_fetch_late, (const char* name), {
+  return Module.fetchLateNow ? Module.fetchLateNow(UTF8ToString(name)) : 0;
+});
+
 namespace eng {
 namespace {
 
@@ -36,6 +54,8 @@ struct WebState {
     Vec2 lastMouse;
     bool background = false;
     bool stopped = false;
+    bool paused = false;                    // the browser's frame loop, while nothing moves
+    bool firstShown = false;
 };
 WebState* g = nullptr;
 
@@ -57,7 +77,34 @@ void resizeDrawingBuffer() {
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     resizeDrawingBuffer();
+    frames::request();
     return EM_FALSE;
+}
+
+// Called by the first request for a frame after a quiet spell.
+void wake() {
+    if (!g || !g->paused || g->stopped) return;
+    g->paused = false;
+    g->clock.reset();                       // the quiet spell is not time to catch up
+    emscripten_resume_main_loop();
+}
+
+EM_BOOL onContextLost(int, const void*, void*) {
+    log("web: the WebGL context was lost; the game runs on undrawn until it comes back");
+    if (g->renderer) g->renderer->contextLost();
+    return EM_TRUE;                         // the default would never give it back
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (!g->renderer) return EM_FALSE;
+    if (emscripten_webgl_make_context_current(g->context) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !g->renderer->contextRestored()) {
+        log("web: the WebGL context came back but cannot be drawn with");
+        return EM_FALSE;
+    }
+    log("web: the WebGL context is back; the textures are read again from their files");
+    frames::request();
+    return EM_TRUE;
 }
 
 void queueTouches(EventDispatcher::TouchPhase phase, const EmscriptenTouchEvent* e) {
@@ -121,6 +168,10 @@ Key keyFor(const EmscriptenKeyboardEvent* e) {
     if (code == "ArrowUp") return Key::KEY_UP_ARROW;
     if (code == "ArrowDown") return Key::KEY_DOWN_ARROW;
     if (code == "ControlLeft" || code == "ControlRight") return Key::KEY_CTRL;
+    if (code == "ShiftLeft" || code == "ShiftRight") return Key::KEY_SHIFT;
+    if (code == "Tab") return Key::KEY_TAB;
+    if (code == "Home") return Key::KEY_HOME;
+    if (code == "End") return Key::KEY_END;
     if (code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
         return static_cast<Key>(static_cast<int>(Key::KEY_A) + (code[3] - 'A'));
     if (code.size() == 6 && code.compare(0, 5, "Digit") == 0 && code[5] >= '0' && code[5] <= '9')
@@ -132,7 +183,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key key = keyFor(e);
     if (key == Key::KEY_NONE || e->repeat) return EM_FALSE;
     Director::getInstance()->getEventDispatcher()->queueKey(key, type == EMSCRIPTEN_EVENT_KEYDOWN);
-    return EM_TRUE;   // Backspace must not navigate, Space must not scroll
+    return EM_TRUE;   // Backspace must not navigate, Space must not scroll, Tab must not leave the game
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -144,6 +195,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         g->background = false;
         g->clock.reset();   // a hidden tab's time never fast-forwards the game
         g->app->applicationWillEnterForeground();
+        frames::request();
     }
     return EM_FALSE;
 }
@@ -173,6 +225,15 @@ void frame() {
     // A browser may close, reload or discard the tab at any moment without a word to the page, so
     // whatever the game stored this frame goes to localStorage now (a no-op when nothing changed).
     if (due > 0) UserDefault::getInstance()->flush();
+    if (!g->firstShown && director->getDrawnFrames() > 0) {
+        g->firstShown = true;
+        eng_web_mark("mahjong-first-frame");
+        eng_web_first_frame();              // the page fetches the rest of the data now
+    }
+    if (!director->isEnded() && !director->needsFrame() && !g->config.isBusy()) {
+        g->paused = true;
+        emscripten_pause_main_loop();
+    }
 }
 
 }  // namespace
@@ -229,6 +290,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
 
     // The bundle's data files are packed under /res in the page's memory file system.
     FileUtils::getInstance()->setDefaultResourceRootPath("/");
+    FileUtils::getInstance()->setLateFileSource([](const std::string& name) { return eng_web_fetch_late(name.c_str()) != 0; });
     UserDefault::setStorage(std::make_unique<LocalStorage>("mahjong.settings"));
     AudioEngine::setBackend(std::make_unique<WebAudioEngine>());
     // Only web addresses leave the page, in a new tab.
@@ -253,11 +315,13 @@ int runWeb(Application& app, const PlatformConfig& config) {
     attrs.premultipliedAlpha = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    eng_web_mark("mahjong-context");
     g->context = emscripten_webgl_create_context("#canvas", &attrs);
     if (g->context > 0 && emscripten_webgl_make_context_current(g->context) == EMSCRIPTEN_RESULT_SUCCESS) {
         g->renderer.reset(GLRenderer::create());
     }
     if (!g->renderer) log("web: no WebGL context on #canvas; drawing nothing (the game still runs)");
+    eng_web_mark("mahjong-renderer");
     Director::getInstance()->setRenderer(g->renderer.get());
 
     // The page fits the canvas to the aspect it had at start (web/shell.js); the view is that box in
@@ -286,6 +350,11 @@ int runWeb(Application& app, const PlatformConfig& config) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE,
+                                             onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
+                                                 onContextRestored);
+    frames::onWake = wake;
     hooks::registerQuery("visible", [](const std::string&) {
         Size v = Director::getInstance()->getVisibleSize();
         return "{\"width\":" + std::to_string(v.width) + ",\"height\":" + std::to_string(v.height) + "}";
@@ -301,6 +370,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
     eng_web_install_api();
 
     if (!app.applicationDidFinishLaunching()) return 1;
+    eng_web_mark("mahjong-launched");
     g->visible = Director::getInstance()->getVisibleSize();
     g->clock = FrameClock(Director::getInstance()->getAnimationInterval());
     emscripten_set_main_loop(frame, 0, 0);

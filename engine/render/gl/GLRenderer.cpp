@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/FrameRequest.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gl/PngWriter.h"
@@ -135,7 +136,7 @@ bool GLRenderer::build() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0) maxTextureSize_ = maxSize;
     quads_.reserve(1024);
-    if (gLive) log("GLRenderer: a second renderer takes over texture clean-up from the first");
+    if (gLive && gLive != this) log("GLRenderer: a second renderer takes over texture clean-up from the first");
     gLive = this;
     Texture2D::onDestroy = [](Texture2D* t) {
         if (gLive) gLive->forget(t);
@@ -187,6 +188,10 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
     GpuTexture& gpu = textures_[texture];
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (gpu.id && gpu.version == texture->getVersion()) return gpu.id;
+    if (!texture->ensurePixels()) {                        // logged by the texture
+        gpu.version = texture->getVersion();
+        return gpu.id;
+    }
     if (w > maxTextureSize_ || h > maxTextureSize_ || w <= 0 || h <= 0) {
         if (!gpu.tooBig)
             log("GLRenderer: %s: %d x %d pixels is more than this GPU takes (%d); not drawn",
@@ -213,11 +218,37 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
     }
     gpu.version = texture->getVersion();
     texture->rendererHandle = gpu.id;
+    texture->didUpload();                                   // a picture that can be read again drops its pixels
     return gpu.id;
+}
+
+void GLRenderer::contextLost() {
+    if (lost_) return;
+    lost_ = true;
+    for (auto& [texture, gpu] : textures_) texture->rendererHandle = 0;
+    textures_.clear();
+    program_ = vbo_ = ibo_ = white_ = 0;
+    quads_.clear();
+    runs_.clear();
+    inFrame_ = unpresented_ = framesDrawn_ = false;
+    haveBlend_ = false;
+    boundTexture_ = 0;
+}
+
+bool GLRenderer::contextRestored() {
+    if (!lost_) return true;
+    if (!build()) {
+        log("GLRenderer: the sprite program does not build in the restored context; drawing nothing");
+        return false;
+    }
+    lost_ = false;
+    frames::request();
+    return true;
 }
 
 void GLRenderer::beginFrame(const Color4F& clear) {
     resetStats();
+    if (lost_) return;                                      // nothing can be drawn until it is back
     inFrame_ = true;
     quads_.clear();
     runs_.clear();
@@ -257,7 +288,7 @@ void GLRenderer::beginFrame(const Color4F& clear) {
 }
 
 void GLRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
-    if (!inFrame_ || !quads) return;
+    if (!inFrame_ || !quads || lost_) return;
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];
         if (offscreen(q, visible_)) {

@@ -39,7 +39,17 @@ public:
     // Reads the framebuffer (RGBA rows, top row first); false inside a frame or before the first one.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // The context went (the web's webglcontextlost, a desktop reset): every GL object is forgotten
+    // without a GL call. contextRestored builds the program and buffers again in the context now
+    // current (false and a log line when it cannot); textures come back from their files as they are
+    // drawn, and the next frame is asked for.
+    void contextLost();
+    bool contextRestored();
+    bool isContextLost() const { return lost_; }
+    size_t getTextureCount() const { return textures_.size(); }   // textures with a GPU copy
+
     bool hasUnpresentedFrame() const { return unpresented_; }   // a finished frame waits for the swap
+    bool holdsLastFrame() const override { return unpresented_; }
     void didPresent() { unpresented_ = false; }
 
     static constexpr size_t kMaxQuadsPerBatch = 8192;            // 16-bit indices: 4 vertices a quad
@@ -64,7 +74,7 @@ private:
     std::vector<Run> runs_;
     std::unordered_map<Texture2D*, GpuTexture> textures_;
     bool inFrame_ = false, unpresented_ = false, framesDrawn_ = false;
-    bool haveBlend_ = false;
+    bool haveBlend_ = false, lost_ = false;
     BlendFunc currentBlend_{};
     uint32_t boundTexture_ = 0;
 };

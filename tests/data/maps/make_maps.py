@@ -60,6 +60,9 @@ def main():
     write("too_many.map", struct.pack("<4i", 36, 12, 0, 1) + b"\x01" * (36 * 12))
     write("header_only.map", struct.pack("<3i", 2, 1, 0))
     write("empty.map", b"")
+    write("no_tiles.map", map_bytes(4, 4, [], layers=2))
+    # readable maps that no deal can clear: one tile stacked on another
+    write("stacked.map", map_bytes(1, 1, [(0, 0, 0), (0, 0, 1)]))
 
 
 if __name__ == "__main__":

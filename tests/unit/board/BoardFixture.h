@@ -1,7 +1,7 @@
 #pragma once
 // A board built from a small map made in the test, on a running scene under the headless driver,
 // with the kinds set by the test instead of the deal. Log lines are captured; the settings store is
-// an empty one in memory; the generator is seeded so that every run deals the same.
+// an empty one in memory; every board is dealt from a given deal number, so every run deals the same.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,7 +60,6 @@ protected:
         data->autoZoom = true;
         data->screenSize = eng::Size{1024, 768};
         data->roundIndex = data->stageIndex = data->tileIndex = 0;
-        GameData::setSeed(1);
         scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(scene);
     }
@@ -79,25 +78,25 @@ protected:
         const std::vector<uint8_t> bytes = mapBytes(w, h, tiles);
         return buildBytes(bytes);
     }
-    GamePlay* buildBytes(const std::vector<uint8_t>& bytes, const std::string& name = "test.map") {
-        board = GamePlay::createLayer();
+    // The play's deal number is `deal`.
+    GamePlay* buildBytes(const std::vector<uint8_t>& bytes, const std::string& name = "test.map", long deal = 1) {
+        board::PlaySetup setup;
+        setup.deal = deal;
+        board = GamePlay::createLayer(setup);
         board->createBoardNode();
         board->buildBoard(bytes.data(), bytes.size(), name);
         board->setDelegate(&delegate);
         scene->addChild(board);
         return board;
     }
-    // Gives the tiles these pictures in `cards` order (the kind follows from the picture), recolours,
-    // and lets the deal's flight end so that touches count.
-    void setPictures(std::initializer_list<int> pictures) {
+    // Gives the tiles these pictures in `cards` order (the model's kinds follow from the
+    // pictures), shows them, and lets the deal's flight end so that touches count.
+    void setPictures(const std::vector<int>& pictures, bool wait = true) {
         ASSERT_EQ(pictures.size(), board->cards.size());
         size_t i = 0;
-        for (int idx : pictures) {
-            const int type = idx >= 39 ? 39 : idx >= 35 ? 35 : idx;
-            board->cards[i++]->setCard(board->tileSet, type, idx);
-        }
-        board->setCardColor();
-        settle();
+        for (int idx : pictures) board->model().board().setPicture(board->cards[i++]->tile, idx);
+        board->refreshFaces();
+        if (wait) settle();
     }
     void settle(double seconds = 3) { driver.advance(seconds); }
 

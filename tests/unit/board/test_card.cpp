@@ -1,5 +1,5 @@
-// One tile on its own: the neighbour offsets and the free rule, taking a tile off, its colours and
-// the points it flies between.
+// One tile on its own: its colours and the points it flies between. (The free rule and the
+// neighbours are the model's: test_model_board.cpp.)
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,95 +11,9 @@ using eng::Vec2;
 
 namespace {
 
-struct Offset {
-    int dx, dy, dz;
-};
-
-// A tile at (10, 10, 1) and others at these offsets, every ordered pair linked as the board does.
-struct Cluster {
-    explicit Cluster(const std::vector<Offset>& offsets) {
-        tiles.push_back(Card::createWithData(10, 10, 1));
-        for (const Offset& o : offsets) tiles.push_back(Card::createWithData(10 + o.dx, 10 + o.dy, 1 + o.dz));
-        for (Card* a : tiles)
-            for (Card* b : tiles)
-                if (a != b) a->setNeighbors(b);
-    }
-    // Linked tiles hold each other; let go as the board does when it goes.
-    ~Cluster() {
-        for (Card* t : tiles) {
-            t->leftCards.clear();
-            t->rightCards.clear();
-            t->topCards.clear();
-            t->underCards.clear();
-        }
-    }
-    Cluster(const Cluster&) = delete;
-    Cluster& operator=(const Cluster&) = delete;
-    Card* centre() const { return tiles[0]; }
-    std::vector<Card*> tiles;
-};
-
 class CardTest : public BoardTest {};
 
 }  // namespace
-
-TEST_F(CardTest, FreeRuleCountsHalfTileOffsetsAsTouching) {
-    const struct {
-        const char* what;
-        std::vector<Offset> others;
-        bool free;
-    } cases[] = {
-        {"alone", {}, true},
-        {"left only", {{-2, 0, 0}}, true},
-        {"right only, half a row up", {{2, 1, 0}}, true},
-        {"both sides level", {{-2, 0, 0}, {2, 0, 0}}, false},
-        {"both sides half a row off", {{-2, 1, 0}, {2, -1, 0}}, false},
-        {"both sides, two rows off, not neighbours", {{-2, 2, 0}, {2, -2, 0}}, true},
-        {"one column off each side, not neighbours", {{-1, 0, 0}, {1, 0, 0}}, true},
-        {"squarely on top", {{0, 0, 1}}, false},
-        {"half a tile on top", {{1, 1, 1}}, false},
-        {"half a tile on top, other corner", {{-1, -1, 1}}, false},
-        {"a whole tile aside on the layer above", {{2, 0, 1}}, true},
-        {"two layers up", {{0, 0, 2}}, true},
-        {"lying on a tile below", {{0, 0, -1}}, true},
-    };
-    for (const auto& c : cases) {
-        Cluster cluster(c.others);
-        EXPECT_EQ(cluster.centre()->bChoice(), c.free) << c.what;
-    }
-}
-
-TEST_F(CardTest, NeighbourListsTakeEachOffsetInItsList) {
-    Cluster c({{-2, -1, 0}, {2, 1, 0}, {1, -1, 1}, {-1, 1, -1}});
-    Card* t = c.centre();
-    EXPECT_EQ(t->leftCards.size(), 1u);
-    EXPECT_EQ(t->rightCards.size(), 1u);
-    EXPECT_EQ(t->topCards.size(), 1u);
-    EXPECT_EQ(t->underCards.size(), 1u);
-    EXPECT_EQ(t->leftCards[0], c.tiles[1]);
-    EXPECT_EQ(t->rightCards[0], c.tiles[2]);
-    EXPECT_EQ(t->topCards[0], c.tiles[3]);
-    EXPECT_EQ(t->underCards[0], c.tiles[4]);
-}
-
-TEST_F(CardTest, OutCardLetsGoOfEveryEntryAndMarksTheTileTaken) {
-    // the tile on top of the centre stands twice in the centre's list; both entries must go
-    Cluster c({{0, 0, 1}, {-2, 0, 0}});
-    Card* centre = c.centre();
-    Card* top = c.tiles[1];
-    Card* left = c.tiles[2];
-    centre->setNeighbors(top);
-    ASSERT_EQ(centre->topCards.size(), 2u);
-    top->outCard();
-    EXPECT_TRUE(centre->topCards.empty());
-    EXPECT_EQ(top->getState(), 3);
-    EXPECT_EQ(top->underCards.size(), 1u) << "a taken tile keeps its own lists";
-    EXPECT_TRUE(centre->bChoice());
-    left->outCard();
-    EXPECT_TRUE(centre->leftCards.empty());
-    centre->setNeighbors(left);
-    EXPECT_EQ(centre->getState(), 2);
-}
 
 TEST_F(CardTest, DepthShadingByLayersBelowTheTop) {
     const struct {
@@ -117,10 +31,10 @@ TEST_F(CardTest, DepthShadingByLayersBelowTheTop) {
 }
 
 TEST_F(CardTest, HighlightGreysBlockedTilesEvenWhenSelected) {
-    Cluster c({{-2, 0, 0}, {2, 0, 0}});
-    for (Card* t : c.tiles) t->setCard(0, 1, 1);
-    Card* blocked = c.centre();
-    Card* free = c.tiles[1];
+    Card* blocked = Card::createWithData(10, 10, 1);
+    Card* free = Card::createWithData(8, 10, 1);
+    for (Card* t : {blocked, free}) t->setCard(0, 1, 1);
+    blocked->setFree(false);
     blocked->setChoice();
     blocked->setCardColor(true);
     free->setCardColor(true);
@@ -148,7 +62,7 @@ TEST_F(CardTest, TakenTileAndFacelessTileIgnoreColouringAndAnimations) {
     EXPECT_EQ(bare->getChildrenCount(), 0u);
     bare->setChoice();
     bare->setHint();
-    bare->choiceFail(true);
+    bare->choiceFail({}, true);
     bare->setCardColor(true);
     EXPECT_FALSE(bare->bChoicedCard());
     EXPECT_EQ(bare->getNumberOfRunningActions(), 0u);

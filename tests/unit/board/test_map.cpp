@@ -41,6 +41,7 @@ TEST(LevelMapRead, FixtureFilesAreReadOrRefusedWithTheirReason) {
         {"empty.map", false, 0, 0, "header"},
         {"header_only.map", false, 0, 0, "header needs 16 bytes"},
         {"odd.map", false, 0, 0, "odd tile count 3"},
+        {"no_tiles.map", false, 0, 0, "no tiles"},
         {"wide.map", false, 0, 0, "width 37"},
         {"short.map", false, 0, 0, "need 20 bytes, the file has 19"},
         {"truncated_layers.map", false, 0, 0, "3 layers"},
@@ -71,6 +72,9 @@ TEST(LevelMapRead, HeaderLimitsAreCheckedBeforeAnyLayerByte) {
         {header(5, 5, -2), "layer count -2"},
         // a layer count that would overflow a 32-bit size must still be measured against the file
         {header(36, 36, 0x7fffffff), "need"},
+        // a map with nothing to play is refused, with no layers or with empty ones
+        {mapBytes(36, 36, {}, 0), "no tiles"},
+        {mapBytes(4, 4, {}, 2), "no tiles"},
     };
     for (const auto& c : cases) {
         LevelMap map;
@@ -78,8 +82,8 @@ TEST(LevelMapRead, HeaderLimitsAreCheckedBeforeAnyLayerByte) {
         EXPECT_FALSE(LevelMap::read(c.bytes.data(), c.bytes.size(), map, reason));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
-    // the largest grid is allowed, and no layers at all is an empty board, not an error
-    for (const auto& bytes : {mapBytes(36, 36, {{0, 0, 0}, {35, 35, 0}}), mapBytes(36, 36, {}, 0)}) {
+    // the largest grid is allowed
+    for (const auto& bytes : {mapBytes(36, 36, {{0, 0, 0}, {35, 35, 0}})}) {
         LevelMap map;
         std::string reason;
         EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
@@ -140,7 +144,7 @@ TEST_F(MapBoardTest, BoardFollowsTheMapOrderOriginAndDrawingOrder) {
 TEST_F(MapBoardTest, TwoTilesOneColumnApartAreNotNeighbours) {
     build(2, 1, {{0, 0, 0}, {1, 0, 0}});
     for (Card* c : board->cards) {
-        EXPECT_TRUE(c->leftCards.empty() && c->rightCards.empty());
+        EXPECT_TRUE(board->model().board().sideNeighbours(c->tile).empty());
         EXPECT_TRUE(c->bChoice());
     }
 }
@@ -153,30 +157,26 @@ TEST_F(MapBoardTest, FirstChoiceGivesConsecutiveTilesOneKindAndCyclesTheDeck) {
     LevelMap map;
     std::string reason;
     ASSERT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason));
-    board = GamePlay::createLayer();
-    board->createBoardNode();
-    for (const auto& t : map.tiles) board->cards.pushBack(Card::createWithData(t.x, t.y, t.z));
-    board->firstChoice();
+    board::Board b(map, 1);
+    b.firstChoice();
     std::map<int, int> kinds;
-    for (size_t i = 0; i < 80; i += 2) {
-        Card* a = board->cards[i];
-        Card* b = board->cards[i + 1];
-        EXPECT_EQ(a->type, b->type) << i;
-        ++kinds[a->type];
-        if (a->type < 35) {
-            EXPECT_EQ(a->idx, a->type);
+    for (int i = 0; i < 80; i += 2) {
+        const board::Tile& x = b.tile(i);
+        const board::Tile& y = b.tile(i + 1);
+        EXPECT_EQ(x.kind, y.kind) << i;
+        ++kinds[x.kind];
+        if (x.kind < 35) {
+            EXPECT_EQ(x.picture, x.kind);
         }
-        if (a->type == 35) {
-            EXPECT_TRUE(a->idx >= 35 && a->idx <= 38 && b->idx == 35 + (a->idx - 35 + 1) % 4);
+        if (x.kind == 35) {
+            EXPECT_TRUE(x.picture >= 35 && x.picture <= 38 && y.picture == 35 + (x.picture - 35 + 1) % 4);
         }
-        if (a->type == 39) {
-            EXPECT_TRUE(a->idx >= 39 && a->idx <= 42 && b->idx == 39 + (a->idx - 39 + 1) % 4);
+        if (x.kind == 39) {
+            EXPECT_TRUE(x.picture >= 39 && x.picture <= 42 && y.picture == 39 + (x.picture - 39 + 1) % 4);
         }
     }
     EXPECT_EQ(kinds.size(), 37u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(board->cards[2 * i]->type, board->cards[2 * (i + 37)]->type);
-    board->cards.clear();
-    board = nullptr;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.tile(2 * i).kind, b.tile(2 * (i + 37)).kind);
 }
 
 TEST_F(MapBoardTest, MissingOrEmptyFileLogsTheOpenErrorAndLeavesAnEmptyBoard) {

@@ -277,12 +277,7 @@ TEST_F(RulesTest, HintBlinksTheFirstFreePairInListOrder) {
     for (const auto& c : cases) {
         if (board) board->removeFromParentAndCleanup(true);
         build(13, 1, row(4, 4));
-        for (size_t i = 0; i < 4; ++i) {
-            const int idx = c.pictures[i];
-            board->cards[i]->setCard(0, idx >= 39 ? 39 : idx >= 35 ? 35 : idx, idx);
-        }
-        board->setCardColor();
-        settle();
+        setPictures(c.pictures);
         board->hintCard();
         settle(0.3);
         for (int i = 0; i < 4; ++i) {
@@ -319,7 +314,10 @@ TEST_F(RulesTest, HighlightAndDepthModes) {
         for (Card* c : board->cards) out.push_back(c->face->getColor());
         return out;
     };
-    const std::vector<Color3B> highlight = {kGrey, kGrey, kWhite, kWhite, kWhite, kWhite};
+    // highlight: free tiles light, blocked ones dark; the table, one layer down, a little darker
+    // than the top in both, so the layer shows too
+    const Color3B grey1(94, 94, 94), white1(241, 241, 241);
+    const std::vector<Color3B> highlight = {grey1, grey1, white1, white1, kWhite, kWhite};
     EXPECT_EQ(colours(), highlight);
     board->setChoice();
     const Color3B d1(195, 195, 195);
@@ -443,11 +441,13 @@ TEST_F(RulesTest, ChangeTileGivesNewFacesAndTheSameSetChangesNothing) {
     touch(board->cards[0]);
     touch(board->cards[1]);
     eng::Sprite* face = board->cards[0]->face;
+    face->retain();   // so that a new face cannot take the old one's address
     board->changeTile(board->tileSet);
     EXPECT_EQ(board->cards[0]->face, face);
     board->changeTile(2);
     EXPECT_EQ(board->tileSet, 2);
     EXPECT_NE(board->cards[0]->face, face);
+    face->release();
     EXPECT_EQ(board->cards[0]->type, 2);
     EXPECT_NE(board->outCards[0]->face, nullptr);
     EXPECT_FALSE(board->outCards[0]->isVisible()) << "a matched tile stays hidden";

@@ -9,37 +9,35 @@
 #include <random>
 #include <set>
 
-#include "GamePlay.h"
+#include "Board.h"
+#include "LevelMap.h"
 #include "Solver.h"
+
+using board::LevelMap;
 
 namespace {
 
-bool isFree(const std::vector<SolverTile>& tiles, const std::vector<char>& present, int t) {
-    bool top = false, left = false, right = false;
-    for (size_t p = 0; p < tiles.size(); ++p) {
-        if (!present[p] || static_cast<int>(p) == t) continue;
-        const int dx = tiles[p].x - tiles[t].x, dy = tiles[p].y - tiles[t].y, dz = tiles[p].z - tiles[t].z;
-        if (dy < -1 || dy > 1) continue;
-        top |= dz == 1 && dx >= -1 && dx <= 1;
-        left |= dz == 0 && dx == -2;
-        right |= dz == 0 && dx == 2;
-    }
-    return !top && (!left || !right);
+// The model's board of these places (kinds stay the solver's); its free rule is the game's.
+board::Board modelOf(const std::vector<SolverTile>& tiles) {
+    board::LevelMap map;
+    for (const SolverTile& t : tiles) map.tiles.push_back({t.x, t.y, t.z});
+    return board::Board(map);
 }
 
 // Every order of free pairs, with nothing clever but a table of boards already seen.
-bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present, std::set<std::vector<char>>& dead) {
+bool bruteForce(const std::vector<SolverTile>& tiles, const board::Board& model, std::vector<char>& present,
+                std::set<std::vector<char>>& dead) {
     bool any = false;
     for (char p : present) any |= p != 0;
     if (!any) return true;
     if (dead.count(present)) return false;
     const int n = static_cast<int>(tiles.size());
     for (int a = 0; a < n; ++a) {
-        if (!present[a] || !isFree(tiles, present, a)) continue;
+        if (!present[a] || !model.freeAmong(a, present)) continue;
         for (int b = a + 1; b < n; ++b) {
-            if (!present[b] || tiles[b].type != tiles[a].type || !isFree(tiles, present, b)) continue;
+            if (!present[b] || tiles[b].type != tiles[a].type || !model.freeAmong(b, present)) continue;
             present[a] = present[b] = 0;
-            const bool ok = bruteForce(tiles, present, dead);
+            const bool ok = bruteForce(tiles, model, present, dead);
             present[a] = present[b] = 1;
             if (ok) return true;
         }
@@ -50,10 +48,11 @@ bool bruteForce(const std::vector<SolverTile>& tiles, std::vector<char>& present
 
 // Replays moves under the free rule: every tile once, in pairs of one kind, both free at the time.
 bool replays(const std::vector<SolverTile>& tiles, const std::vector<std::pair<int, int>>& moves) {
+    const board::Board model = modelOf(tiles);
     std::vector<char> present(tiles.size(), 1);
     for (const auto& [a, b] : moves) {
         if (a == b || !present[a] || !present[b] || tiles[a].type != tiles[b].type) return false;
-        if (!isFree(tiles, present, a) || !isFree(tiles, present, b)) return false;
+        if (!model.freeAmong(a, present) || !model.freeAmong(b, present)) return false;
         present[a] = present[b] = 0;
     }
     return moves.size() * 2 == tiles.size();
@@ -93,7 +92,7 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
             const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
             std::vector<char> present(tiles.size(), 1);
             std::set<std::vector<char>> dead;
-            const bool expected = bruteForce(tiles, present, dead);
+            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
             Solver solver(tiles);
             const SolveResult r = solver.solve();
             ASSERT_TRUE(r.decided);
@@ -180,6 +179,9 @@ TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
         if (!r.solvable) continue;
         ++cleared;
         EXPECT_TRUE(replays(tiles, r.moves)) << "deal " << deal;
+        // the replay can fail: the same moves backwards start with tiles that lie under others
+        const std::vector<std::pair<int, int>> backwards(r.moves.rbegin(), r.moves.rend());
+        EXPECT_FALSE(replays(tiles, backwards)) << "deal " << deal;
     }
     EXPECT_GE(cleared, 3);
 }

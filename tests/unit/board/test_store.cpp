@@ -230,7 +230,7 @@ TEST_F(StoredValues, OptionsOutOfRangeAreBroughtIntoRangeAsTheyAreRead) {
     logs.clear();
     GameData g;
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0], "settings: 2 options out of range (C4 = 99 (0..3), C5 = -7 (0..2)); the defaults are used");
+    EXPECT_EQ(logs[0], "settings: options out of range: C4 = 99 (0..3), C5 = -7 (0..2); the defaults are used");
 }
 
 // Best scores no play can make (2147483647 made the round total overflow) are refused as they are
@@ -254,7 +254,8 @@ TEST_F(StoredValues, ScoresNoPlayCanMakeAreRefused) {
         EXPECT_EQ(ud()->hasKey(cases[s].key), cases[s].best != 0) << cases[s].key << ": a refused score leaves the store";
     }
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].rfind("settings: 77 best scores out of range (D0_0 = 2147483647 (0..10000), ", 0), 0u) << logs[0];
+    EXPECT_EQ(logs[0].rfind("settings: best scores out of range: D0_0 = 2147483647 (0..10000), ", 0), 0u) << logs[0];
+    EXPECT_NE(logs[0].find(" and 73 more; those stages keep no best score"), std::string::npos) << logs[0];
     // the next clear of a refused stage writes its own score; a score no play can make is not written
     g.playScore = 300;
     g.saveBestScore(0, 5);
@@ -293,7 +294,8 @@ TEST_F(StoredValues, TimesAndCountersOutOfRangeAreRefused) {
     EXPECT_LT(GameData::kMaxCounter, INT_MAX / 2);
 }
 
-// The data files are made for these counts: tools/ui/contract.json names the files the game looks up.
+// The counts are named once for the data too: tools/ui/contract.json's "counts", which tools/check-res
+// holds the backgrounds, atlases and option timelines to.
 TEST(StoreCounts, MatchTheDataContract) {
     std::FILE* f = std::fopen(MAHJONG_SOURCE_DIR "/tools/ui/contract.json", "rb");
     ASSERT_NE(f, nullptr);
@@ -301,8 +303,8 @@ TEST(StoreCounts, MatchTheDataContract) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) contract.append(buf, n);
     std::fclose(f);
-    const std::string themes = "\"bg%d.png:0-" + std::to_string(GameData::kThemes - 1) + "\"";
-    const std::string tiles = "\"card/card%d.plist:0-" + std::to_string(GameData::kTileSets - 1) + "\"";
+    const std::string themes = "\"themes\": " + std::to_string(GameData::kThemes) + ",";
+    const std::string tiles = "\"tileSets\": " + std::to_string(GameData::kTileSets) + "}";
     EXPECT_NE(contract.find(themes), std::string::npos) << themes;
     EXPECT_NE(contract.find(tiles), std::string::npos) << tiles;
 }

@@ -88,6 +88,16 @@ TEST_F(AtomicFileTest, AFailingStepKeepsTheOldFileAndNamesTheReason) {
     }
 }
 
+TEST_F(AtomicFileTest, AFileForASecretIsThePlayersAlone) {
+    const fs::path file = dir / "secret.json";
+    fs::create_directories(dir);
+    std::ofstream(file.string() + ".tmp") << "left by a crash";
+    fs::permissions(file.string() + ".tmp", fs::perms::all);
+    ASSERT_TRUE(eng::saveFileAtomically(file.string(), "token", "test", 0600));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readAll(file), "token");
+}
+
 TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedIsLogged) {
     const fs::path file = dir / "store.txt";
     eng::setSaveFaultForTesting([](SaveStep s) { return s == SaveStep::SyncFolder ? EIO : 0; });

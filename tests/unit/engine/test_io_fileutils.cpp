@@ -99,6 +99,24 @@ TEST_F(FileUtilsTest, RefusesNamesThatLeaveTheRoots) {
     EXPECT_TRUE(logs.empty());
 }
 
+TEST_F(FileUtilsTest, ALateFileIsAskedForOnceMissingAndReadWhenItArrives) {
+    std::vector<std::string> asked;
+    fu->setLateFileSource([&](const std::string& name) {
+        asked.push_back(name);
+        if (name != "late/tiles.png") return false;         // only what the page will fetch
+        writeFile(root / "res/late/tiles.png", "tiles");
+        return true;
+    });
+    EXPECT_EQ(fu->getStringFromFile("a.txt"), "a in res");
+    EXPECT_TRUE(asked.empty()) << "files already there are not asked for";
+    EXPECT_EQ(fu->getStringFromFile("late/tiles.png"), "tiles");
+    EXPECT_TRUE(fu->getDataFromFile("never.png").isNull());
+    EXPECT_TRUE(fu->getDataFromFile("../outside/secret.txt").isNull());
+    EXPECT_TRUE(fu->getDataFromFile("leak.txt").isNull());
+    EXPECT_EQ(fu->getStringFromFile("late/tiles.png"), "tiles");
+    EXPECT_EQ(asked, (std::vector<std::string>{"late/tiles.png", "never.png"})) << "refused names are never fetched";
+}
+
 TEST_F(FileUtilsTest, DefaultRootComesFromTheEnvironment) {
     ::setenv("MAHJONG_RES_ROOT", (base / "outside").c_str(), 1);
     fu->reset();

@@ -94,7 +94,9 @@ TEST(HeadlessDriverTest, VirtualClockAdvancesWholeFrames) {
     EXPECT_EQ(driver.frame(), 31u);
     driver.step(29);
     EXPECT_NEAR(driver.time(), 1.0, 1e-6);
-    EXPECT_EQ(driver.renderer().framesDrawn(), 60u);
+    // nothing moves in an empty scene: only its first frame is drawn, the clock runs on
+    EXPECT_EQ(driver.renderer().framesDrawn(), 1u);
+    EXPECT_EQ(director()->getDrawnFrames(), 1u);
     director()->end();
     driver.step(10);                                                    // stops once ended
     EXPECT_TRUE(driver.isEnded());

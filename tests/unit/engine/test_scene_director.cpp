@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "Probe.h"
 #include "engine/action/ActionInstant.h"
@@ -276,4 +277,69 @@ TEST(FrameLoop, SchedulesRunOnTimeNeverEarly) {
     s->unschedule("every");
     driver.step(10);
     EXPECT_EQ(every.size(), 5u);
+}
+
+// Frames are drawn only when something can have changed; the clock runs on either way.
+TEST(DrawOnDemand, AStillSceneDrawsOnceAndTheLoopMaySleep) {
+    HeadlessDriver driver;
+    Scene* s = Scene::create();
+    Sprite* sprite = Sprite::create();
+    s->addChild(sprite);
+    director()->runWithScene(s);
+    driver.step();
+    EXPECT_EQ(driver.renderer().framesDrawn(), 1u);
+    driver.advance(1.0);
+    EXPECT_EQ(driver.renderer().framesDrawn(), 1u) << "a still scene draws no frame over a second";
+    EXPECT_NEAR(driver.time(), 1.0 + 1.0 / 60, 1e-6);
+    EXPECT_FALSE(director()->needsFrame());
+
+    struct Case { const char* what; std::function<void()> change; };
+    const Case cases[] = {
+        {"a position", [&] { sprite->setPosition(3, 4); }},
+        {"the opacity", [&] { sprite->setOpacity(10); }},
+        {"visibility", [&] { sprite->setVisible(false); }},
+        {"a child added", [&] { s->addChild(Node::create()); }},
+        {"a child removed", [&] { s->removeChild(s->getChildren().back()); }},
+        {"a touch", [&] { driver.touchDown(Vec2(1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = driver.renderer().framesDrawn();
+        c.change();
+        EXPECT_TRUE(director()->needsFrame()) << c.what;
+        driver.step(10);
+        EXPECT_EQ(driver.renderer().framesDrawn(), before + 1) << c.what << " draws exactly one frame";
+    }
+    // a node off the stage changes nothing on screen
+    Node* loose = Node::create();
+    loose->setPosition(5, 5);
+    EXPECT_FALSE(director()->needsFrame());
+}
+
+TEST(DrawOnDemand, RunningActionsAndSchedulesDrawEveryFrameTillTheyEnd) {
+    HeadlessDriver driver;
+    Scene* s = Scene::create();
+    director()->runWithScene(s);
+    driver.step();
+    Node* n = Node::create();
+    s->addChild(n);
+    driver.step();
+    const uint64_t start = driver.renderer().framesDrawn();
+    n->runAction(DelayTime::create(0.5f));                  // waits without touching the node: still drawn
+    driver.advance(0.5);
+    EXPECT_EQ(driver.renderer().framesDrawn() - start, 30u);
+    driver.step(30);
+    EXPECT_LE(driver.renderer().framesDrawn() - start, 32u) << "drawing stops once the action is done";
+    EXPECT_FALSE(director()->needsFrame());
+
+    n->scheduleOnce([](float) {}, 0.25f, "later");
+    EXPECT_TRUE(director()->needsFrame());
+    const uint64_t mid = driver.renderer().framesDrawn();
+    driver.advance(1.0);
+    EXPECT_GE(driver.renderer().framesDrawn() - mid, 15u);
+    EXPECT_LE(driver.renderer().framesDrawn() - mid, 17u);
+    // a schedule of a node that left the stage keeps nothing drawing
+    n->schedule([](float) {}, 0, "tick");
+    n->removeFromParentAndCleanup(false);
+    driver.step();
+    EXPECT_FALSE(director()->needsFrame());
 }

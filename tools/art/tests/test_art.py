@@ -8,6 +8,7 @@ The format checks need only the standard library. Pixel checks need Pillow and t
 check needs the pipeline's tools; they are skipped, with the reason, where those are missing.
 """
 
+import json
 import os
 import plistlib
 import re
@@ -24,6 +25,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 RES = os.path.join(ROOT, "res")
 ICONS = os.path.join(ROOT, "web", "icons")
+# the game's count of backgrounds and tile sets, named once in the data contract
+with open(os.path.join(ROOT, "tools", "ui", "contract.json"), encoding="utf-8") as _f:
+    _COUNTS = json.load(_f)["counts"]
+THEMES, TILE_SETS = _COUNTS["themes"], _COUNTS["tileSets"]
 
 try:
     from PIL import Image, ImageChops
@@ -95,7 +100,7 @@ def mp3_frames(path):
 
 class AtlasTest(unittest.TestCase):
     def test_every_set_names_43_whole_tile_frames_inside_one_texture(self):
-        for s in range(3):
+        for s in range(TILE_SETS):
             with self.subTest(set=s):
                 path = os.path.join(RES, "card", "card%d.plist" % s)
                 with open(path, "rb") as f:
@@ -131,7 +136,7 @@ class TilePixelsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.frames = {}
-        for s in range(3):
+        for s in range(TILE_SETS):
             with open(os.path.join(RES, "card", "card%d.plist" % s), "rb") as f:
                 atlas = plistlib.load(f)
             img = Image.open(os.path.join(RES, "card", atlas["metadata"]["textureFileName"])).convert("RGBA")
@@ -167,7 +172,7 @@ class TilePixelsTest(unittest.TestCase):
 
     def test_symbols_differ_within_a_set(self):
         # a copy-paste slip in the pipeline would give two kinds the same picture
-        for s in range(3):
+        for s in range(TILE_SETS):
             seen = {}
             for i in range(43):
                 key = self.frames[(s, i)].tobytes()
@@ -179,9 +184,22 @@ def lum(c):
     return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]
 
 
+class CountTest(unittest.TestCase):
+    @unittest.skipIf(Image is None, "Pillow is not installed")
+    def test_the_pipeline_makes_as_many_as_the_game_offers(self):
+        sys.path.insert(0, os.path.join(ROOT, "tools", "art"))
+        try:
+            import backgrounds
+            import tiles
+        except ImportError as e:
+            self.skipTest("the art pipeline cannot be loaded here (%s)" % e)
+        self.assertEqual(len(backgrounds.THEMES), THEMES)
+        self.assertEqual(len(tiles.STYLES), TILE_SETS)
+
+
 class BackgroundTest(unittest.TestCase):
     def test_size_scale_and_file_size(self):
-        for i in range(4):
+        for i in range(THEMES):
             with self.subTest(bg=i):
                 path = os.path.join(RES, "bg%d.png" % i)
                 w, h, text = png_info(path)
@@ -193,7 +211,7 @@ class BackgroundTest(unittest.TestCase):
     @unittest.skipIf(Image is None, "Pillow is not installed")
     def test_tiles_stand_out(self):
         # the visible band of the widest screen must stay well darker than an ivory face
-        for i in range(4):
+        for i in range(THEMES):
             with self.subTest(bg=i):
                 im = Image.open(os.path.join(RES, "bg%d.png" % i)).convert("L")
                 w, h = im.size

@@ -1,0 +1,107 @@
+#include "Texts.h"
+
+#include <cstdio>
+
+namespace texts {
+namespace {
+constexpr int kSlots = 12;
+
+const char* const kTexts[COUNT][kSlots] = {
+    {"Statistics", "통계", "统计", "統計", "統計", "Estadísticas", "Statistiques", "Statistik", "Statistiche",
+     "Статистика", "Estatísticas", "Statistik"},
+    {"Daily challenge", "오늘의 도전", "每日挑战", "每日挑戰", "デイリーチャレンジ", "Desafío diario",
+     "Défi du jour", "Tagesaufgabe", "Sfida del giorno", "Задача дня", "Desafio diário", "Tantangan harian"},
+    {"Round", "라운드", "回合", "回合", "ラウンド", "Ronda", "Manche", "Runde", "Round", "Раунд", "Rodada", "Ronde"},
+    {"All", "전체", "全部", "全部", "全体", "Todo", "Tout", "Alle", "Tutto", "Всего", "Tudo", "Semua"},
+    {"Plays", "플레이", "游戏次数", "遊戲次數", "プレイ数", "Partidas", "Parties", "Spiele", "Partite", "Игры",
+     "Partidas", "Permainan"},
+    {"Clears", "클리어", "通关", "通關", "クリア", "Completadas", "Réussies", "Gelöst", "Completate", "Пройдено",
+     "Concluídas", "Selesai"},
+    {"Clear rate", "클리어율", "通关率", "通關率", "クリア率", "Tasa de éxito", "Taux de réussite", "Lösungsquote",
+     "Percentuale", "Успех", "Taxa de sucesso", "Tingkat selesai"},
+    {"Stars", "별", "星星", "星星", "星", "Estrellas", "Étoiles", "Sterne", "Stelle", "Звёзды", "Estrelas", "Bintang"},
+    {"Best time", "최고 기록", "最佳时间", "最佳時間", "ベストタイム", "Mejor tiempo", "Meilleur temps", "Bestzeit",
+     "Tempo migliore", "Лучшее время", "Melhor tempo", "Waktu terbaik"},
+    {"Average time", "평균 시간", "平均时间", "平均時間", "平均タイム", "Tiempo medio", "Temps moyen",
+     "Durchschnitt", "Tempo medio", "Среднее время", "Tempo médio", "Waktu rata-rata"},
+    {"Streak", "연속 클리어", "连续通关", "連續通關", "連続クリア", "Racha", "Série", "Serie", "Serie", "Серия",
+     "Sequência", "Beruntun"},
+    {"Longest streak", "최장 연속", "最长连续", "最長連續", "最長連続", "Mejor racha", "Meilleure série",
+     "Längste Serie", "Serie migliore", "Лучшая серия", "Maior sequência", "Terpanjang"},
+    {"Hints", "힌트", "提示", "提示", "ヒント", "Pistas", "Indices", "Tipps", "Suggerimenti", "Подсказки", "Dicas",
+     "Petunjuk"},
+    {"Shuffles", "섞기", "洗牌", "洗牌", "シャッフル", "Barajadas", "Mélanges", "Mischen", "Mescolate",
+     "Перемешивания", "Embaralhadas", "Acak"},
+    {"Undos", "되돌리기", "撤销", "復原", "元に戻す", "Deshechas", "Annulations", "Rückgängig", "Annullate", "Отмены",
+     "Desfeitas", "Urungkan"},
+    {"Daily challenges done", "완료한 오늘의 도전", "完成的每日挑战", "完成的每日挑戰", "達成したデイリー",
+     "Desafíos diarios hechos", "Défis du jour réussis", "Gelöste Tagesaufgaben", "Sfide del giorno fatte",
+     "Пройдено задач дня", "Desafios diários feitos", "Tantangan harian selesai"},
+    {"Days in a row", "연속 일수", "连续天数", "連續天數", "連続日数", "Días seguidos", "Jours d'affilée",
+     "Tage in Folge", "Giorni di fila", "Дней подряд", "Dias seguidos", "Hari berturut-turut"},
+    {"Play", "플레이", "开始", "開始", "プレイ", "Jugar", "Jouer", "Spielen", "Gioca", "Играть", "Jogar", "Main"},
+    {"Done", "완료", "已完成", "已完成", "達成", "Hecho", "Réussi", "Geschafft", "Fatto", "Готово", "Feito", "Selesai"},
+};
+
+const char* const kMonths[6][12] = {
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+     "November", "December"},
+    {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
+     "noviembre", "diciembre"},
+    {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre",
+     "novembre", "décembre"},
+    {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November",
+     "Dezember"},
+    {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre",
+     "novembre", "dicembre"},
+    {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь",
+     "Декабрь"},
+};
+const char* const kMonthsPt[12] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto",
+                                   "setembro", "outubro", "novembro", "dezembro"};
+const char* const kMonthsId[12] = {"Januari", "Februari", "Maret", "April", "Mei", "Juni", "Juli", "Agustus",
+                                   "September", "Oktober", "November", "Desember"};
+
+const char* const kWeekdays[kSlots][7] = {
+    {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"},
+    {"월", "화", "수", "목", "금", "토", "일"},
+    {"一", "二", "三", "四", "五", "六", "日"},
+    {"一", "二", "三", "四", "五", "六", "日"},
+    {"月", "火", "水", "木", "金", "土", "日"},
+    {"L", "M", "X", "J", "V", "S", "D"},
+    {"lu", "ma", "me", "je", "ve", "sa", "di"},
+    {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
+    {"Lu", "Ma", "Me", "Gi", "Ve", "Sa", "Do"},
+    {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"},
+    {"Seg", "Ter", "Qua", "Qui", "Sex", "Sáb", "Dom"},
+    {"Sen", "Sel", "Rab", "Kam", "Jum", "Sab", "Min"},
+};
+
+int clampSlot(int slot) { return slot >= 0 && slot < kSlots ? slot : 0; }
+}  // namespace
+
+const char* get(Id id, int slot) { return id >= 0 && id < COUNT ? kTexts[id][clampSlot(slot)] : ""; }
+
+std::string monthYear(int year, int month, int slot) {
+    slot = clampSlot(slot);
+    if (month < 1 || month > 12) month = 1;
+    char buf[64];
+    const int m = month - 1;
+    switch (slot) {
+    case 1: std::snprintf(buf, sizeof buf, "%d년 %d월", year, month); break;
+    case 2: case 3: case 4: std::snprintf(buf, sizeof buf, "%d年%d月", year, month); break;
+    case 5: std::snprintf(buf, sizeof buf, "%s de %d", kMonths[1][m], year); break;
+    case 6: std::snprintf(buf, sizeof buf, "%s %d", kMonths[2][m], year); break;
+    case 7: std::snprintf(buf, sizeof buf, "%s %d", kMonths[3][m], year); break;
+    case 8: std::snprintf(buf, sizeof buf, "%s %d", kMonths[4][m], year); break;
+    case 9: std::snprintf(buf, sizeof buf, "%s %d", kMonths[5][m], year); break;
+    case 10: std::snprintf(buf, sizeof buf, "%s de %d", kMonthsPt[m], year); break;
+    case 11: std::snprintf(buf, sizeof buf, "%s %d", kMonthsId[m], year); break;
+    default: std::snprintf(buf, sizeof buf, "%s %d", kMonths[0][m], year); break;
+    }
+    return buf;
+}
+
+const char* weekday(int day, int slot) { return kWeekdays[clampSlot(slot)][day >= 0 && day < 7 ? day : 0]; }
+
+}  // namespace texts

@@ -1,0 +1,18 @@
+#pragma once
+// Texts of the statistics and the daily challenge in the game's twelve languages (slots as in
+// GameData::languageSlot: en, ko, zh-CN, zh-TW, ja, es, fr, de, it, ru, pt, id).
+#include <string>
+
+namespace texts {
+
+enum Id {
+    STATISTICS, DAILY_CHALLENGE, ROUND, ALL, PLAYS, CLEARS, CLEAR_RATE, STARS, BEST_TIME, AVERAGE_TIME,
+    STREAK, LONGEST_STREAK, HINTS, SHUFFLES, UNDOS, DAILY_DONE, DAY_STREAK, PLAY, DONE,
+    COUNT
+};
+
+const char* get(Id id, int slot);
+std::string monthYear(int year, int month, int slot);   // "December 2026", "2026年12月", ...
+const char* weekday(int day, int slot);                  // 0 Monday .. 6 Sunday, short form
+
+}  // namespace texts

@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""Start-up, idle and memory figures of the desktop game, each printed beside its aim.
+
+    tests/bench/desktop_idle.py [--build build/desktop] [--runs N] [--seconds S] [--soak PLAYS]
+
+Needs a display (run it under xvfb-run: Mesa's software GL then draws, as on a machine without a
+GPU). Figures are medians of N runs of each case: CPU time of the process over S seconds of a still
+screen (/proc/PID/stat), private memory (/proc/PID/smaps_rollup: Private_Clean + Private_Dirty), and
+launch to the first frame on screen (the game's MAHJONG_TIMING line). When Debian's gnome-mahjongg is
+installed it is run beside ours in the same runs, as a black box: its CPU and memory the same way,
+and launch to its window being shown (polled with xwininfo). --soak PLAYS also runs the headless soak
+that many plays and compares its private memory early and late in the run.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+TICK = os.sysconf('SC_CLK_TCK')
+GNOME = '/usr/games/gnome-mahjongg'
+
+
+def cpu_seconds(pid):
+    with open(f'/proc/{pid}/stat') as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK       # utime + stime, every thread
+
+
+def private_mb(pid):
+    total = 0
+    with open(f'/proc/{pid}/smaps_rollup') as f:
+        for line in f:
+            if line.startswith(('Private_Clean:', 'Private_Dirty:')):
+                total += int(line.split()[1])
+    return total / 1024
+
+
+def idle_cpu(pid, seconds):
+    start, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(pid) - start) / (time.monotonic() - t0)
+
+
+def stop(proc):
+    proc.kill()
+    proc.wait()
+
+
+class Game:
+    """One run of our game in a fresh data folder, optionally with settings and a script."""
+
+    def __init__(self, binary, script=None, settings=None, timing=False):
+        self.dir = tempfile.mkdtemp(prefix='mahjong-bench-')
+        if settings:
+            with open(os.path.join(self.dir, 'settings.json'), 'w') as f:
+                json.dump(settings, f)
+        args = [binary, '--data-dir', self.dir, '--seed', '3']
+        if script:
+            with open(os.path.join(self.dir, 'bench.script'), 'w') as f:
+                f.write(script)
+            args += ['--script', os.path.join(self.dir, 'bench.script')]
+        env = dict(os.environ, MAHJONG_TIMING='1') if timing else os.environ
+        self.t0 = time.monotonic()
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+
+    def first_frame_ms(self):
+        for line in self.proc.stderr:
+            m = re.search(r'first frame on screen at ([0-9.]+)', line)
+            if m:
+                return (float(m.group(1)) - self.t0) * 1000
+        return float('nan')
+
+    def close(self):
+        stop(self.proc)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def gnome_window_ms():
+    """Launch of GNOME Mahjongg to its window shown; returns (ms, process)."""
+    t0 = time.monotonic()
+    proc = subprocess.Popen([GNOME], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, GSETTINGS_BACKEND='memory', NO_AT_BRIDGE='1'))
+    while time.monotonic() - t0 < 20:
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True, text=True).stdout
+        for m in re.finditer(r'^\s+(0x[0-9a-f]+) "Mahjongg"', tree, re.M):
+            info = subprocess.run(['xwininfo', '-id', m.group(1)], capture_output=True, text=True).stdout
+            if 'IsViewable' in info:
+                return (time.monotonic() - t0) * 1000, proc
+        time.sleep(0.005)
+    return float('nan'), proc
+
+
+# What the scripts leave on screen: the title needs none (the splash leads there), the round page a tap.
+TO_ROUNDS = 'wait 1.5\ntapnode btnStart\nwait 1\n'
+# A play of 144 tiles: round 6, stage 62 (every stage of every round opened in the settings).
+TO_PLAY_144 = ('wait 1.5\ntapnode btnStart\nwait 0.6\ndown 800 300\nup 200 300\nwait 1\n'
+               'tapnode sprRound5/round\nwait 0.6\ntapnode stage61/stage\nwait 4\n')
+OPEN_ALL = {'a': '0', 'b': '0', 'B1': 400, **{f'A{r}': '\u0006' * 61 + '\u0002' + '\u0001' * 10 for r in range(6)}}
+
+
+def median(values):
+    values = [v for v in values if v == v]
+    return statistics.median(values) if values else float('nan')
+
+
+def row(what, ours, theirs, aim, ok):
+    theirs_text = f'{theirs:8.1f}' if theirs == theirs else '       -'
+    print(f'{what:<44} {ours:8.1f} {theirs_text}   {aim:<34} {"met" if ok else "NOT MET"}', flush=True)
+
+
+def soak(build, plays):
+    binary = os.path.join(build, 'tests/game/game_soak')
+    if not os.path.exists(binary):
+        print(f'soak: no {binary}')
+        return
+    proc = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, MAHJONG_SOAK_PLAYS=str(plays)))
+    samples = []
+    while proc.poll() is None:
+        try:
+            samples.append(private_mb(proc.pid))
+        except OSError:
+            break
+        time.sleep(0.2)
+    if len(samples) < 8:
+        print('soak: too short to compare early and late memory')
+        return
+    quarter = len(samples) // 4
+    early, late = max(samples[quarter:2 * quarter]), max(samples[-quarter:])
+    print(f'soak of {plays} plays: private memory {early:.1f} MB a quarter in, {late:.1f} MB at the end '
+          f'(aim: no growth) {"met" if late <= early * 1.05 + 1 else "NOT MET"}; exit {proc.returncode}')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--build', default=os.path.join(ROOT, 'build/desktop'))
+    ap.add_argument('--runs', type=int, default=5)
+    ap.add_argument('--seconds', type=float, default=10)
+    ap.add_argument('--soak', type=int, default=0)
+    a = ap.parse_args()
+    binary = os.path.join(a.build, 'Classes/mahjong')
+    if not os.environ.get('DISPLAY'):
+        sys.exit('desktop_idle: needs a display; run it under xvfb-run')
+    gnome = os.path.exists(GNOME) and shutil.which('xwininfo')
+
+    launch, title_cpu, title_mem, rounds_cpu, play_mem = [], [], [], [], []
+    g_launch, g_cpu, g_mem = [], [], []
+    for _ in range(a.runs):
+        game = Game(binary, timing=True)
+        launch.append(game.first_frame_ms())
+        time.sleep(2.5)                                     # the splash and the fade to the title
+        title_cpu.append(idle_cpu(game.proc.pid, a.seconds))
+        title_mem.append(private_mb(game.proc.pid))
+        game.close()
+
+        game = Game(binary, script=TO_ROUNDS)
+        time.sleep(3.5)
+        rounds_cpu.append(idle_cpu(game.proc.pid, a.seconds))
+        game.close()
+
+        game = Game(binary, script=TO_PLAY_144, settings=OPEN_ALL)
+        time.sleep(10)
+        play_mem.append(private_mb(game.proc.pid))
+        game.close()
+
+        if gnome:
+            ms, proc = gnome_window_ms()
+            g_launch.append(ms)
+            time.sleep(2.5)
+            g_cpu.append(idle_cpu(proc.pid, a.seconds))
+            g_mem.append(private_mb(proc.pid))
+            stop(proc)
+
+    print(f'\ndesktop, medians of {a.runs} runs ({a.seconds:g} s of a still screen each); beside: GNOME Mahjongg '
+          f'{"in the same runs" if gnome else "(not installed)"}')
+    print(f'{"figure":<44} {"ours":>8} {"GNOME":>8}   {"aim":<34}')
+    gl, gc, gm = median(g_launch), median(g_cpu), median(g_mem)
+    row('CPU while the title sits still, % of a core', median(title_cpu), gc, 'under 2 %', median(title_cpu) < 2)
+    row('CPU on the round page, still, % of a core', median(rounds_cpu), gc, 'under 2 %', median(rounds_cpu) < 2)
+    row('private memory at the title, MB', median(title_mem), gm, 'no aim of its own', True)
+    row('private memory in a play of 144 tiles, MB', median(play_mem), gm, "at most GNOME Mahjongg's",
+        gm != gm or median(play_mem) <= gm)
+    row('launch to the first frame on screen, ms', median(launch), gl, "a quarter of GNOME's (window shown)",
+        gl != gl or median(launch) <= gl / 4)
+    if a.soak:
+        soak(a.build, a.soak)
+
+
+if __name__ == '__main__':
+    main()
