@@ -183,6 +183,7 @@ std::string dumpState() {
     // what the play did so far, as its replay record
     field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
+    field("cursor", std::to_string(board ? board->cursorTile() : -1));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));
     field("stars", std::to_string(data->playStars));
