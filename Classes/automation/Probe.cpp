@@ -124,41 +124,24 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
     return false;
 }
 
-// The board as the model sees it: the tiles on the board in their list order, where they lie now,
-// with their pictures. ids names each tile by its Card, which stays the same for the whole play.
-board::Board modelOf(const GamePlay& play, std::vector<ClearingPlan::TileId>& ids) {
-    board::LevelMap map;
-    map.height = play.rows;
-    ids.clear();
-    for (const Card* card : play.cards) {
-        map.tiles.push_back(board::Pos{card->x, card->y, card->z});
-        ids.push_back(reinterpret_cast<ClearingPlan::TileId>(card));
-    }
-    board::Board b(map);
-    for (size_t i = 0; i < play.cards.size(); ++i) b.setPicture(static_cast<int>(i), play.cards.at(i)->idx);
-    return b;
-}
-
 }   // namespace
 
 bool freePair(Vec2& first, Vec2& second) {
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
-    if (!game || !game->board || game->curPopup) return false;
-    std::vector<ClearingPlan::TileId> ids;
-    const board::Board model = modelOf(*game->board, ids);
-    auto cardOf = [](ClearingPlan::TileId id) { return reinterpret_cast<Card*>(id); };
+    if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
+    const board::Board& model = game->board->model().board();
+    auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
     static ClearingPlan plan;
-    ClearingPlan::TileId a = 0, b = 0;
-    if (plan.next(model, ids, a, b) && reachablePoint(game, cardOf(a), first) &&
-        reachablePoint(game, cardOf(b), second))
+    int a = -1, b = -1;
+    if (plan.next(model, a, b) && reachablePoint(game, cardOf(a), first) && reachablePoint(game, cardOf(b), second))
         return true;
     // no way to clear the board from here (or the planned tiles are out of reach): any free pair
     const std::vector<int>& order = model.order();
     for (size_t i = 0; i < order.size(); ++i) {
-        if (!model.isFree(order[i]) || !reachablePoint(game, cardOf(ids[order[i]]), first)) continue;
+        if (!model.isFree(order[i]) || !reachablePoint(game, cardOf(order[i]), first)) continue;
         for (size_t j = i + 1; j < order.size(); ++j)
             if (model.check(order[i], order[j]) == board::MoveError::None &&
-                reachablePoint(game, cardOf(ids[order[j]]), second))
+                reachablePoint(game, cardOf(order[j]), second))
                 return true;
     }
     return false;
@@ -200,6 +183,7 @@ std::string dumpState() {
     // what the play did so far, as its replay record
     field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
+    field("cursor", std::to_string(board ? board->cursorTile() : -1));
     // the player's view: the zoom over the fitted view, the board's centre where a tap would land
     const BoardView* view = board ? &board->boardView() : nullptr;
     const Vec2 centre = view ? view->boxCentre() + Vec2{0, game->getPositionY()} : Vec2{};

@@ -38,6 +38,9 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
         {"y", K::KEY_Y},
         {"ctrl", K::KEY_CTRL},
         {"shift", K::KEY_SHIFT},
+        {"tab", K::KEY_TAB},
+        {"home", K::KEY_HOME},
+        {"end", K::KEY_END},
         {"0", K::KEY_0},
     };
     for (const auto& k : keys)

@@ -227,6 +227,7 @@ void GamePlay::stopSelectEffects() {
 }
 
 void GamePlay::touchDown(const Vec2& p) {
+    cursor.hide(*this);
     if (step != 2 || selectCount == 2) return;
     if (selectCount == 1) {
         for (size_t i = cards.size(); i-- > 0;) {
@@ -236,8 +237,27 @@ void GamePlay::touchDown(const Vec2& p) {
             }
         }
     }
-    const int h = tileAt(p);
-    if (h < 0) return;
+    selectCard(tileAt(p));
+}
+
+void GamePlay::pressTile(int tile) {
+    if (step != 2 || selectCount == 2) return;
+    if (selectCount == 1) {
+        for (size_t i = cards.size(); i-- > 0;) {
+            if (cards[i]->choiced) {
+                selectIndex[0] = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->tile == tile) return selectCard(static_cast<int>(i));
+}
+
+void GamePlay::cursorMoved() {}
+
+void GamePlay::selectCard(int h) {
+    if (h < 0 || static_cast<size_t>(h) >= cards.size() || cards[h]->state == 3) return;
     NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
     if (selectCount == 1 && h == selectIndex[0]) return;
     Card* tile = cards[h];
@@ -282,6 +302,7 @@ void GamePlay::touchUp(const Vec2&) {}
 void GamePlay::cardMoveSet(Card* left, Card* right, const Vec2& meet, const board::Outcome& outcome) {
     // the model took the pair already (and rescued or shuffled what it had to)
     syncLists();
+    cursor.follow(*this);
     if (outcome.shuffled) step = 1;   // new kinds are dealt: no touches until the tiles come back
     const struct {
         Card* card;
@@ -331,6 +352,7 @@ void GamePlay::cardSelectFinish(const board::Outcome& outcome) {
         card->setCardPos(origin, p.x, p.y, p.z);
         setBoardSize(autoZoom(), 2.0f);
         setCardColor();
+        cursor.follow(*this);
     }
     if (outcome.shuffled) animateShuffle();
 }
@@ -396,6 +418,7 @@ void GamePlay::reShakeCardFinish() {
         syncCard(card);
         card->moveIn();
     }
+    cursor.follow(*this);
     runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * maxZ + 0.7f),
                                     eng::CallFunc::create([this] { startGame(); })));
     setBoardSize(autoZoom(), 2.0f);
@@ -415,6 +438,7 @@ bool GamePlay::undoCard() {
         card->setCardUndo(rows);
     }
     syncLists();
+    cursor.follow(*this);
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoardView.h"
+#include "BoardCursor.h"
 #include "Card.h"
 #include "GamePlayDelegate.h"
 #include "LevelMap.h"
@@ -37,6 +38,13 @@ public:
     virtual void touchDown(const eng::Vec2& p);
     virtual void touchMove(const eng::Vec2& p);
     virtual void touchUp(const eng::Vec2& p);
+    // Selects tile (the model's number) as a tap on it would, wherever other tiles overlap it.
+    void pressTile(int tile);
+
+    // ---- the keyboard's cursor (BoardCursor.h)
+    BoardCursor& boardCursor() { return cursor; }
+    int cursorTile() const { return cursor.tile(); }
+    void cursorMoved();   // the cursor went to another tile
 
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
@@ -137,4 +145,6 @@ private:
     board::PlaySetup setup;
     board::Play play;
     bool built = false;
+    BoardCursor cursor;
+    void selectCard(int h);   // the touch on cards[h]
 };

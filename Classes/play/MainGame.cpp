@@ -260,6 +260,7 @@ void MainGame::setBg() {
 // ---- input ---------------------------------------------------------------------------------------
 
 void MainGame::touchDown(const Vec2& point) {
+    if (board) board->boardCursor().hide(*board);
     for (const char* name : kControls) {
         eng::Node* b = control(name);
         if (bContainPoint(b, point)) {
@@ -342,6 +343,9 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
         if ((code == K::KEY_P || code == K::KEY_SPACE) && openPopupType == POPUP_PAUSE) return curPopup->backScene();
         return NuvLayer::keyCommand(code);
     }
+    // the arrows, Home, End, Tab and Enter work the board's cursor; a stage that could not be
+    // loaded keeps the menu focus for its way back
+    if (board && board->isBuilt() && board->boardCursor().key(*board, code, shiftHeld)) return;
     switch (code) {
     case K::KEY_H: pressButton("btnHint"); break;
     case K::KEY_S: pressButton("btnShake"); break;

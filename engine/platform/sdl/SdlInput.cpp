@@ -61,6 +61,8 @@ EventKeyboard::KeyCode SdlInput::keyFor(SDL_Keycode key) {
         case SDLK_LALT:
         case SDLK_RALT: return K::KEY_ALT;
         case SDLK_TAB: return K::KEY_TAB;
+        case SDLK_HOME: return K::KEY_HOME;
+        case SDLK_END: return K::KEY_END;
         default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<K>(static_cast<int>(K::KEY_A) + (key - SDLK_a));
