@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Writes tiny.ttf, the small TrueType font the font tests damage: four glyphs drawn here (.notdef,
-a square "A" with a bowed side and a hole, "B" made of two "A" components side by side, and an empty space),
+a square "A" with a bowed side and a hole, "B" made of two "A" components side by side, and an
+empty space),
 a format 4 cmap, and pair kerning A-B in GPOS; and small.otf, the game's font (CFF outlines; its
 licence is in res/LICENSES) cut down to eight glyphs with their kerning; and busy.otf, a CFF font
 whose "A" calls subroutines 12 times over, six deep (three million calls; the reader allows ten
-levels of thousands of calls, so a font like it can keep the reader busy for hours). tiny.ttf and small.otf also seed the font fuzzer (tests/fuzz/corpus/font).
+levels of thousands of calls, so a font like it can keep the reader busy for hours). All three
+seed the font fuzzer (tests/fuzz/corpus/font).
 
     /usr/bin/python3 tests/data/fonts/make_fonts.py      (needs Debian's python3-fonttools)
 """
@@ -105,7 +107,7 @@ def main():
 
     opts = subset.Options()
     opts.layout_features = ["kern"]
-    font = TTFont(os.path.join(ROOT, "res", "font", "game.ttf"))
+    font = TTFont(os.path.join(ROOT, "res", "font", "game.ttf"), recalcTimestamp=False)
     cut = subset.Subsetter(opts)
     cut.populate(text="AVag1 \u3042\u6f22")
     cut.subset(font)
@@ -115,7 +117,7 @@ def main():
 
     corpus = os.path.join(ROOT, "tests", "fuzz", "corpus", "font")
     os.makedirs(corpus, exist_ok=True)
-    for name in ("tiny.ttf", "small.otf"):
+    for name in ("tiny.ttf", "small.otf", "busy.otf"):
         shutil.copy(os.path.join(HERE, name), os.path.join(corpus, name))
 
 
