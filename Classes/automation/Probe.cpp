@@ -183,6 +183,22 @@ std::string dumpState() {
     // what the play did so far, as its replay record
     field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
+    field("cursor", std::to_string(board ? board->cursorTile() : -1));
+    // the player's view: the zoom over the fitted view, the board's centre where a tap would land
+    const BoardView* view = board ? &board->boardView() : nullptr;
+    const Vec2 centre = view ? view->boxCentre() + Vec2{0, game->getPositionY()} : Vec2{};
+    field("boardScale", num(view ? view->zoom() : 1));
+    field("boardX", num(centre.x));
+    field("boardY", num(centre.y));
+    // the tiles' box there: [left, bottom, right, top]
+    std::string box = "[]";
+    if (view) {
+        const eng::Rect r = view->layerBox();
+        const float dy = game->getPositionY();
+        box = "[" + num(r.getMinX()) + "," + num(r.getMinY() + dy) + "," + num(r.getMaxX()) + "," + num(r.getMaxY() + dy) + "]";
+    }
+    field("boardBox", box);
+    field("boardVisible", boolText(board && !board->boardHidden() && board->boardNode && board->boardNode->isVisible()));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));
     field("stars", std::to_string(data->playStars));

@@ -326,18 +326,20 @@ TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
     }
 }
 
-TEST(Play, UndoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
+TEST(Play, UndoRedoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
     GameSandbox box{GameSandbox::SmallBoards{}};
     // pairs with no wait between them: the keys come in the frames right after the last match
     std::string s = steps::toPlay();
     for (int i = 0; i < 60; ++i) s += "pair\n";
-    s += "dump\nkey z\nkey s\nkey h\ntapnode btnUndo\ndump\nwait 1.5\ndump\n";
+    s += "dump\nkey z\nkey y\nkey s\nkey h\ntapnode btnUndo\ntapnode btnRedo\ndump\nwait 1.5\ndump\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.lines.size(), 3u) << run.err;
     ASSERT_EQ(run.lines[0]["cards"], 0) << "the board was not cleared";
     ASSERT_EQ(run.lines[0]["popup"], 0) << "the result came before the keys";
     EXPECT_EQ(run.lines[1]["cards"], 0);
-    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 6.0 / 60, 0.05) << "no penalty";
+    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8.0 / 60, 0.05) << "no penalty";
+    EXPECT_EQ(run.lines[1]["undoable"], run.lines[0]["undoable"]);
+    EXPECT_EQ(run.lines[1]["redoable"], 0);
     EXPECT_EQ(run.lines[2]["popup"], 4);
     EXPECT_EQ(run.lines[2]["cards"], 0);
 }
