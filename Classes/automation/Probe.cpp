@@ -241,6 +241,11 @@ std::string dumpState() {
     field("overlay", eng::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", eng::jsonQuote(layer ? layer->focusedName() : std::string()));
+    // what a screen reader was told last, and how many times it was told anything
+    const eng::Application* app = eng::Application::getInstance();
+    field("announce", eng::jsonQuote(app ? app->lastAnnouncement() : std::string()));
+    field("announcements", std::to_string(app ? app->announcementCount() : 0));
+    field("reducedMotion", boolText(app && app->reducedMotion()));
     field("stats", Stats::getInstance()->statsJson());
     field("daily", Stats::getInstance()->dailyJson());
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
