@@ -142,7 +142,14 @@ int main(int argc, char** argv) {
     plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
     if (opt.hasSeed) GameData::setSeed(opt.seed);
 
+#ifdef __EMSCRIPTEN__
+    // In the browser main returns while the page's frame loop goes on: the application must outlive
+    // it (its destructor drops the font caches and empties Application::getInstance, which the
+    // announcements, the page opener and the stand-in buttons need).
+    AppDelegate& app = *new AppDelegate;
+#else
     AppDelegate app;
+#endif
     if (!opt.lang.empty()) app.setCurrentLanguageCode(opt.lang);
     if (opt.reducedMotion) app.setReducedMotion(true);
     probe::registerHooks();
