@@ -27,6 +27,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     if (view) view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::FIXED_WIDTH);
     director->setAnimationInterval(1.0 / 60);
+    // Every screen is text on this font: a damaged one ends the start here, with the reason logged
+    // (a missing one leaves the text blank and the game playable).
+    if (eng::Font::isDamaged(eng::Label::DEFAULT_FONT)) {
+        eng::log("mahjong: cannot start: the font %s is damaged (see the line above); reinstall the game",
+                 eng::Label::DEFAULT_FONT);
+        return false;
+    }
     if (eng::Scene* logo = Logo::createScene()) director->runWithScene(logo);
     return true;
 }

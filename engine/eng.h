@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/core/JsonQuote.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "engine/scene/Node.h"

@@ -27,6 +27,4 @@ private:
     std::vector<std::string> sent_;
 };
 
-std::string jsonQuote(const std::string& text);   // a JSON string literal of UTF-8 text
-
 }  // namespace plugins

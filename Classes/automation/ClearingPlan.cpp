@@ -79,7 +79,7 @@ bool ClearingPlan::search(size_t depth) {
     return false;
 }
 
-bool ClearingPlan::build(const board::Board& b, const std::vector<TileId>& ids) {
+bool ClearingPlan::build(const board::Board& b) {
     plan_.clear();
     step_ = 0;
     planTiles_ = b.order().size();
@@ -93,38 +93,35 @@ bool ClearingPlan::build(const board::Board& b, const std::vector<TileId>& ids) 
     levels_.assign(b.order().size() / 2 + 2, board::Board());
     levels_[0] = b;
     const bool found = search(0);
-    for (const auto& [x, y] : path_) plan_.push_back({ids[static_cast<size_t>(x)], ids[static_cast<size_t>(y)]});
+    plan_ = path_;
     deadEnds_.clear();
     levels_.clear();
     return found;
 }
 
-bool ClearingPlan::onPlan(const board::Board& b, const std::vector<TileId>& ids) {
-    // where the board stands on the plan: every pair taken since it was made is one step
+bool ClearingPlan::onPlan(const board::Board& b) {
+    // where the board stands on the plan: every pair taken since it was made is one step, and the
+    // pair due must be there to take (a new play, an undo or a shuffle changes that)
     const size_t left = b.order().size();
     if (left > planTiles_ || (planTiles_ - left) % 2) return false;
     step_ = (planTiles_ - left) / 2;
     if (step_ >= plan_.size()) return false;
-    int x = -1, y = -1;
-    for (int t : b.order()) {
-        if (ids[static_cast<size_t>(t)] == plan_[step_].first) x = t;
-        if (ids[static_cast<size_t>(t)] == plan_[step_].second) y = t;
-    }
-    return x >= 0 && y >= 0 && b.isFree(x) && b.isFree(y);
+    const auto [x, y] = plan_[step_];
+    return x >= 0 && y >= 0 && static_cast<size_t>(x) < b.size() && static_cast<size_t>(y) < b.size() &&
+           b.check(x, y) == board::MoveError::None;
 }
 
-bool ClearingPlan::next(const board::Board& b, const std::vector<TileId>& ids, TileId& first, TileId& second) {
-    if (ids.size() != b.size()) return false;
-    if (!onPlan(b, ids)) {
+bool ClearingPlan::next(const board::Board& b, int& first, int& second) {
+    if (!onPlan(b)) {
         // a search that found no way is not repeated for the next few moves: it is the costly kind
         const size_t left = b.order().size();
         if (failedAt_ && left + 6 >= failedAt_ && left <= failedAt_) return false;
         failedAt_ = 0;
-        if (!build(b, ids)) {
+        if (!build(b)) {
             failedAt_ = left;
             return false;
         }
-        if (!onPlan(b, ids)) return false;
+        if (!onPlan(b)) return false;
     }
     first = plan_[step_].first;
     second = plan_[step_].second;

@@ -16,27 +16,24 @@
 
 class ClearingPlan {
 public:
-    // Names tiles from call to call: ids[i] names tile i of the board passed with it, and the same
-    // tile has the same name in every later call.
-    using TileId = std::intptr_t;
-
-    // The next pair to take, or false when the search found no way (then any free pair will do).
-    bool next(const board::Board& b, const std::vector<TileId>& ids, TileId& first, TileId& second);
+    // The next pair to take, as the model's tile numbers (the same tile keeps its number for the
+    // whole play), or false when the search found no way (then any free pair will do).
+    bool next(const board::Board& b, int& first, int& second);
 
     static constexpr long kBudget = 20000;   // moves tried before a plan is given up
 
 private:
-    bool build(const board::Board& b, const std::vector<TileId>& ids);
+    bool build(const board::Board& b);
     bool search(size_t depth);
     std::string key(const board::Board& b) const;
-    bool onPlan(const board::Board& b, const std::vector<TileId>& ids);
+    bool onPlan(const board::Board& b);
 
     std::vector<board::Board> levels_;   // the board at each depth of the search
     std::vector<board::Pos> start_;      // where each tile lay when the search began
     std::unordered_set<std::string> deadEnds_;
     std::vector<std::pair<int, int>> path_;
     long budget_ = 0;
-    std::vector<std::pair<TileId, TileId>> plan_;
+    std::vector<std::pair<int, int>> plan_;
     size_t step_ = 0;
     size_t planTiles_ = 0;
     size_t failedAt_ = 0;   // tiles on the board when the last search gave up, 0 after a success

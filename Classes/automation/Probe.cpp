@@ -76,7 +76,7 @@ Vec2 centreOf(const eng::Node* node) {
 
 std::string describeNode(const std::string& path) {
     eng::Node* node = findNode(path);
-    std::string out = "{\"node\":" + plugins::jsonQuote(path);
+    std::string out = "{\"node\":" + eng::jsonQuote(path);
     if (!node) return out + ",\"found\":false}";
     const Vec2 c = centreOf(node);
     out += ",\"found\":true,\"x\":" + num(node->getPositionX()) + ",\"y\":" + num(node->getPositionY());
@@ -84,9 +84,9 @@ std::string describeNode(const std::string& path) {
     out += ",\"width\":" + num(node->getContentSize().width) + ",\"height\":" + num(node->getContentSize().height);
     out += ",\"scale\":" + num(node->getScale()) + ",\"opacity\":" + std::to_string(node->getOpacity());
     out += ",\"visible\":" + boolText(node->isVisible());
-    if (auto* text = dynamic_cast<eng::ui::Text*>(node)) out += ",\"text\":" + plugins::jsonQuote(text->getString());
+    if (auto* text = dynamic_cast<eng::ui::Text*>(node)) out += ",\"text\":" + eng::jsonQuote(text->getString());
     if (auto* button = dynamic_cast<eng::ui::Button*>(node))
-        out += ",\"title\":" + plugins::jsonQuote(button->getTitleText());
+        out += ",\"title\":" + eng::jsonQuote(button->getTitleText());
     if (auto* box = dynamic_cast<eng::ui::CheckBox*>(node)) out += ",\"selected\":" + boolText(box->isSelected());
     if (auto* bar = dynamic_cast<eng::ui::LoadingBar*>(node)) out += ",\"percent\":" + num(bar->getPercent());
     return out + "}";
@@ -106,7 +106,7 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
             const Vec2 world = card->convertToWorldSpace(Vec2{size.width * fx, size.height * fy});
             const Vec2 local{world.x, world.y - offset};
             bool onButton = false;
-            for (const char* name : {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause"})
+            for (const char* name : MainGame::kControls)
                 onButton = onButton || game->bContainPoint(childNamed(game->rootNode, name), local);
             if (onButton) continue;
             Card* top = nullptr;
@@ -124,41 +124,24 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
     return false;
 }
 
-// The board as the model sees it: the tiles on the board in their list order, where they lie now,
-// with their pictures. ids names each tile by its Card, which stays the same for the whole play.
-board::Board modelOf(const GamePlay& play, std::vector<ClearingPlan::TileId>& ids) {
-    board::LevelMap map;
-    map.height = play.rows;
-    ids.clear();
-    for (const Card* card : play.cards) {
-        map.tiles.push_back(board::Pos{card->x, card->y, card->z});
-        ids.push_back(reinterpret_cast<ClearingPlan::TileId>(card));
-    }
-    board::Board b(map);
-    for (size_t i = 0; i < play.cards.size(); ++i) b.setPicture(static_cast<int>(i), play.cards.at(i)->idx);
-    return b;
-}
-
 }   // namespace
 
 bool freePair(Vec2& first, Vec2& second) {
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
-    if (!game || !game->board || game->curPopup) return false;
-    std::vector<ClearingPlan::TileId> ids;
-    const board::Board model = modelOf(*game->board, ids);
-    auto cardOf = [](ClearingPlan::TileId id) { return reinterpret_cast<Card*>(id); };
+    if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
+    const board::Board& model = game->board->model().board();
+    auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
     static ClearingPlan plan;
-    ClearingPlan::TileId a = 0, b = 0;
-    if (plan.next(model, ids, a, b) && reachablePoint(game, cardOf(a), first) &&
-        reachablePoint(game, cardOf(b), second))
+    int a = -1, b = -1;
+    if (plan.next(model, a, b) && reachablePoint(game, cardOf(a), first) && reachablePoint(game, cardOf(b), second))
         return true;
     // no way to clear the board from here (or the planned tiles are out of reach): any free pair
     const std::vector<int>& order = model.order();
     for (size_t i = 0; i < order.size(); ++i) {
-        if (!model.isFree(order[i]) || !reachablePoint(game, cardOf(ids[order[i]]), first)) continue;
+        if (!model.isFree(order[i]) || !reachablePoint(game, cardOf(order[i]), first)) continue;
         for (size_t j = i + 1; j < order.size(); ++j)
             if (model.check(order[i], order[j]) == board::MoveError::None &&
-                reachablePoint(game, cardOf(ids[order[j]]), second))
+                reachablePoint(game, cardOf(order[j]), second))
                 return true;
     }
     return false;
@@ -200,11 +183,27 @@ std::string dumpState() {
     // what the play did so far, as its replay record
     field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
+    field("cursor", std::to_string(board ? board->cursorTile() : -1));
+    // the player's view: the zoom over the fitted view, the board's centre where a tap would land
+    const BoardView* view = board ? &board->boardView() : nullptr;
+    const Vec2 centre = view ? view->boxCentre() + Vec2{0, game->getPositionY()} : Vec2{};
+    field("boardScale", num(view ? view->zoom() : 1));
+    field("boardX", num(centre.x));
+    field("boardY", num(centre.y));
+    // the tiles' box there: [left, bottom, right, top]
+    std::string box = "[]";
+    if (view) {
+        const eng::Rect r = view->layerBox();
+        const float dy = game->getPositionY();
+        box = "[" + num(r.getMinX()) + "," + num(r.getMinY() + dy) + "," + num(r.getMaxX()) + "," + num(r.getMaxY() + dy) + "]";
+    }
+    field("boardBox", box);
+    field("boardVisible", boolText(board && !board->boardHidden() && board->boardNode && board->boardNode->isVisible()));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));
     field("stars", std::to_string(data->playStars));
     field("score", std::to_string(data->playScore));
-    field("time", plugins::jsonQuote(data->playTimeText));
+    field("time", eng::jsonQuote(data->playTimeText));
     field("sound", boolText(data->soundOn));
     field("bgm", boolText(data->bgmOn));
     field("zoom", boolText(data->autoZoom));
@@ -217,14 +216,14 @@ std::string dumpState() {
     std::string background;
     if (auto* bg = game ? dynamic_cast<eng::Sprite*>(game->getChildByName("bg")) : nullptr)
         if (eng::Texture2D* texture = bg->getTexture()) background = texture->getPath();
-    field("background", plugins::jsonQuote(background));
+    field("background", eng::jsonQuote(background));
     field("choice", boolText(board ? board->getChoice() : false));
     const int r = data->roundIndex, s = data->stageIndex;
     const bool valid = r >= 0 && r < 6 && s >= 0 && s < 72;
     field("stageState", std::to_string(valid ? static_cast<int>(data->stageState[r][s]) : 0));
     field("nextState", std::to_string(valid && s < 71 ? static_cast<int>(data->stageState[r][s + 1]) : 0));
     field("bestScore", std::to_string(valid ? data->getBestScore(r, s) : 0));
-    field("bestTime", plugins::jsonQuote(valid ? data->getBestTime(r, s) : std::string()));
+    field("bestTime", eng::jsonQuote(valid ? data->getBestTime(r, s) : std::string()));
     field("starCounter", std::to_string(data->starCounter));
     field("reviewCounter", std::to_string(data->reviewCounter));
     field("reviewDone", boolText(data->reviewDone));
@@ -253,17 +252,17 @@ std::string dumpState() {
     auto* services = plugins::GameServices::getInstance();
     field("signedIn", boolText(services->isSignedIn()));
     field("signInRequests", std::to_string(services->signInRequests()));
-    field("url", plugins::jsonQuote(plugins::Store::lastOpened()));
-    field("overlay", plugins::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
+    field("url", eng::jsonQuote(plugins::Store::lastOpened()));
+    field("overlay", eng::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
-    field("focus", plugins::jsonQuote(layer ? layer->focusedName() : std::string()));
+    field("focus", eng::jsonQuote(layer ? layer->focusedName() : std::string()));
     field("stats", Stats::getInstance()->statsJson());
     field("daily", Stats::getInstance()->dailyJson());
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
     field("drawn", std::to_string(eng::Director::getInstance()->getDrawnFrames()));
     std::string decodes = "{";
     for (const auto& [name, count] : eng::Texture2D::decodeCounts())
-        decodes += (decodes.size() > 1 ? "," : "") + plugins::jsonQuote(name) + ":" + std::to_string(count);
+        decodes += (decodes.size() > 1 ? "," : "") + eng::jsonQuote(name) + ":" + std::to_string(count);
     field("decodes", decodes + "}");
     return o + "}";
 }

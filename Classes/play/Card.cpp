@@ -1,5 +1,6 @@
 #include "Card.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/action/ActionInterval.h"
@@ -15,6 +16,16 @@ const Color3B kSelected{233, 164, 216};
 const Color3B kRefused{30, 144, 255};
 const Color3B kBlocked{100, 100, 100};
 const Color3B kWhite{255, 255, 255};
+
+// A raised tile's shadow: offset down and right (the light comes from the top left, as the tile's
+// sides say), over the tiles one layer down; soft enough that the faces under it still read.
+const Vec2 kShadowAt{48.5f, 52.0f};
+constexpr uint8_t kShadowOpacity = 150;
+
+// Layers below the top one are a little darker in the highlight mode too, so that the layer of a
+// tile shows in both modes; the dimming of blocked tiles stays much the stronger signal.
+constexpr int kLayerDim = 14;      // per layer below the top, out of 255
+constexpr int kLayerDimMost = 56;
 
 // The five 0.1 s turns of a shaking face.
 eng::FiniteTimeAction* shake() {
@@ -64,6 +75,31 @@ void Card::setCardPos(const Vec2& origin, int x_, int y_, int z_) {
     z = z_;
     v = Vec2{origin.x + 43.0f * x - 9.0f * z, origin.y + 58.0f * y + 8.0f * z};
     runAction(eng::MoveTo::create(0.2f, v));
+    updateShadow();
+}
+
+void Card::outCard() {
+    state = 3;
+    updateShadow();
+}
+
+void Card::onBoard() {
+    state = 2;
+    updateShadow();
+}
+
+void Card::updateShadow() {
+    const bool wanted = z > 0 && state != 3 && face;
+    if (wanted && !shadow) {
+        eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("img/tile_shadow.png");
+        if (!frame) return;   // no interface atlas (the command-line tool): no shadow
+        shadow = eng::Sprite::createWithSpriteFrame(frame);
+        if (!shadow) return;
+        shadow->setPosition(kShadowAt);
+        shadow->setOpacity(kShadowOpacity);
+        addChild(shadow, -1);
+    }
+    if (shadow) shadow->setVisible(wanted);
 }
 
 void Card::setCard(int tileSet, int type_, int idx_) {
@@ -85,6 +121,7 @@ void Card::setCard(int tileSet, int type_, int idx_) {
     face->setAnchorPoint(Vec2{0.5f, 0.5f});
     face->setContentSize(eng::Size{kWidth, kHeight});
     addChild(face, 5);
+    updateShadow();
 }
 
 void Card::setChoice() {
@@ -110,7 +147,12 @@ void Card::setCardColor(bool highlight) {
 }
 
 Color3B Card::boardColor(bool highlight) const {
-    if (highlight) return bChoice() ? kWhite : kBlocked;
+    if (highlight) {
+        const Color3B base = bChoice() ? kWhite : kBlocked;
+        const int dim = std::min(kLayerDimMost, kLayerDim * std::max(0, maxZ - z));
+        auto scaled = [&](uint8_t c) { return static_cast<uint8_t>(c * (255 - dim) / 255); };
+        return Color3B{scaled(base.r), scaled(base.g), scaled(base.b)};
+    }
     if (choiced) return kSelected;
     const int d = maxZ - z;
     int level = d == 0 ? 255 : 225 - 30 * d;

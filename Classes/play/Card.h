@@ -32,8 +32,8 @@ public:
 
     void setFree(bool f) { free = f; }   // what the model's free rule says of this tile now
     bool bChoice() const { return free; }
-    void outCard() { state = 3; }        // taken off the board
-    void onBoard() { state = 2; }
+    void outCard();                      // taken off the board
+    void onBoard();
 
     void setChoice();                    // selection look
     void setChoiceFree(bool highlight);  // deselect and recolour
@@ -66,10 +66,14 @@ public:
     int mapRows = 0;
     eng::Vec2 v;
     eng::Sprite* face = nullptr;
+    eng::Sprite* shadow = nullptr;   // the soft shadow a raised tile casts on the tiles below it
 
     static constexpr float kWidth = 95;
     static constexpr float kHeight = 124;
 
 protected:
     Card() = default;
+
+private:
+    void updateShadow();                 // shown for a tile above the table that is on the board
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BoardView.h"
+#include "BoardCursor.h"
 #include "Card.h"
 #include "GamePlayDelegate.h"
 #include "LevelMap.h"
@@ -36,6 +38,13 @@ public:
     virtual void touchDown(const eng::Vec2& p);
     virtual void touchMove(const eng::Vec2& p);
     virtual void touchUp(const eng::Vec2& p);
+    // Selects tile (the model's number) as a tap on it would, wherever other tiles overlap it.
+    void pressTile(int tile);
+
+    // ---- the keyboard's cursor (BoardCursor.h)
+    BoardCursor& boardCursor() { return cursor; }
+    int cursorTile() const { return cursor.tile(); }
+    void cursorMoved();   // the cursor went to another tile
 
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
@@ -84,7 +93,20 @@ public:
     void reShakeCardFinish();
     bool undoCard();
     bool redoCard();
+    // The fitted view for the tiles left (the auto-zoom as the board empties when on), reached in
+    // `seconds`; the player's zoom and pan stay on top of it.
     void setBoardSize(bool on, float seconds);
+
+    // ---- the player's view (BoardView): points in this layer's coordinates
+    void zoomBoard(const eng::Vec2& focus, float factor);
+    void panBoard(const eng::Vec2& delta);
+    void resetBoardView();                             // back to the fitted view, animated
+    const BoardView& boardView() const { return view_; }
+    // The index in cards of the tile a touch at p would take, or -1 (empty table or a taken tile).
+    int tileAt(const eng::Vec2& p) const;
+    // The board hidden (while the play is paused): no tile can be seen or studied.
+    void setBoardHidden(bool hidden);
+    bool boardHidden() const { return hidden_; }
 
     eng::Node* boardNode = nullptr;
     GamePlayDelegate* delegate = nullptr;
@@ -115,8 +137,14 @@ private:
     void syncCard(Card* card);    // kind, picture and place from the model
     void animateShuffle();
     bool autoZoom() const;
+    void applyView();             // the board node where the view says, animating while it must
+
+    BoardView view_;
+    bool hidden_ = false;
 
     board::PlaySetup setup;
     board::Play play;
     bool built = false;
+    BoardCursor cursor;
+    void selectCard(int h);   // the touch on cards[h]
 };

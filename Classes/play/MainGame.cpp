@@ -17,7 +17,6 @@
 using eng::Vec2;
 
 namespace {
-const char* const kButtons[] = {"btnShake", "btnUndo", "btnRedo", "btnChoice", "btnHint", "btnPause", "btnStages"};
 
 // The replay of the last cleared play: replays/last.json beside the settings file, written the
 // same atomic way; where the store is not a file (the browser), a key of the store itself.
@@ -177,6 +176,11 @@ void MainGame::onEnter() {
         board->setDelegate(this);
         if (board->mapFailed()) showLoadFailure();
     }
+    // two fingers on the board: what the first one began is dropped
+    gestures.onPinchStart = [this] {
+        releaseControls();
+        if (board) board->removeCard();
+    };
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
     Stats::getInstance()->beginPlay(data->roundIndex, daily::activeDate());
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
@@ -256,14 +260,33 @@ void MainGame::setBg() {
 // ---- input ---------------------------------------------------------------------------------------
 
 void MainGame::touchDown(const Vec2& point) {
-    for (const char* name : kButtons) {
+    if (board) board->boardCursor().hide(*board);
+    for (const char* name : kControls) {
         eng::Node* b = control(name);
         if (bContainPoint(b, point)) {
             b->setScale(0.9f);
             return;
         }
     }
-    if (board) board->touchDown(point);
+    if (!board) return;
+    if (board->tileAt(point) < 0) {
+        if (gestures.tableTap(point, eng::Director::getInstance()->getTotalFrames())) board->resetBoardView();
+        return;
+    }
+    board->touchDown(point);
+}
+
+bool MainGame::anyTouch(eng::EventDispatcher::TouchPhase phase, int id, const Vec2& point) {
+    return gestures.touch(phase, id, point, board, !curPopup);
+}
+
+void MainGame::scroll(const Vec2& point, float amount) {
+    if (!curPopup) gestures.scroll(point, amount, board);
+}
+
+void MainGame::releaseControls() {
+    for (const char* name : kControls)
+        if (eng::Node* b = control(name)) b->setScale(1.0f);
 }
 
 void MainGame::touchMove(const Vec2& point) {
@@ -271,11 +294,8 @@ void MainGame::touchMove(const Vec2& point) {
 }
 
 void MainGame::touchUp(const Vec2& point) {
-    for (const char* name : kButtons)
-        if (eng::Node* b = control(name)) b->setScale(1.0f);
-    // release order: shuffle, hint, undo, redo, highlight, pause, and the way back from a stage
-    // that could not be loaded
-    for (const char* name : {"btnShake", "btnHint", "btnUndo", "btnRedo", "btnChoice", "btnPause", "btnStages"}) {
+    releaseControls();
+    for (const char* name : kControls) {
         if (bContainPoint(control(name), point)) {
             pressButton(name);
             return;
@@ -323,6 +343,9 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
         if ((code == K::KEY_P || code == K::KEY_SPACE) && openPopupType == POPUP_PAUSE) return curPopup->backScene();
         return NuvLayer::keyCommand(code);
     }
+    // the arrows, Home, End, Tab and Enter work the board's cursor; a stage that could not be
+    // loaded keeps the menu focus for its way back
+    if (board && board->isBuilt() && board->boardCursor().key(*board, code, shiftHeld)) return;
     switch (code) {
     case K::KEY_H: pressButton("btnHint"); break;
     case K::KEY_S: pressButton("btnShake"); break;
@@ -330,6 +353,9 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
     case K::KEY_Y: pressButton("btnRedo"); break;
     case K::KEY_P:
     case K::KEY_SPACE: pressButton("btnPause"); break;
+    case K::KEY_0:
+        if (board) board->resetBoardView();
+        break;
     default: NuvLayer::keyCommand(code); break;
     }
 }
@@ -400,4 +426,17 @@ void MainGame::popupClose_delegate() {
     setBg();
     if (board) board->changeTile(GameData::getInstance()->tileIndex);
     NuvLayer::popupClose_delegate();
+    syncBoardHidden();
+}
+
+void MainGame::makePopup(POPUP_TYPE type) {
+    NuvLayer::makePopup(type);
+    syncBoardHidden();
+}
+
+void MainGame::syncBoardHidden() {
+    // Any popup stops the clock, so the board is hidden under it (it cannot be studied for free);
+    // the result and the review come once the play is over and leave it as it ended.
+    const bool stopped = curPopup && openPopupType != POPUP_RESULT && openPopupType != POPUP_REVIEW;
+    if (board) board->setBoardHidden(stopped);
 }

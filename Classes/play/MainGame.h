@@ -2,8 +2,10 @@
 // and the pause and result popups.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "BoardGestures.h"
 #include "GamePlayDelegate.h"
 #include "NuvLayer.h"
 #include "Play.h"
@@ -13,6 +15,11 @@ namespace eng::ui { class LoadingBar; }
 
 class MainGame : public NuvLayer, public GamePlayDelegate {
 public:
+    // The control buttons, in the order a release is tested against them (where boxes meet, the
+    // first wins); btnStages is there only on a stage that could not be loaded.
+    static constexpr std::array<const char*, 7> kControls{"btnShake", "btnHint", "btnUndo", "btnRedo",
+                                                          "btnChoice", "btnPause", "btnStages"};
+
     static MainGame* create();
     static eng::Scene* createScene();
 
@@ -33,6 +40,9 @@ public:
     void touchDown(const eng::Vec2& point) override;
     void touchMove(const eng::Vec2& point) override;
     void touchUp(const eng::Vec2& point) override;
+    bool anyTouch(eng::EventDispatcher::TouchPhase phase, int id, const eng::Vec2& point) override;
+    void scroll(const eng::Vec2& point, float amount) override;
+    void makePopup(POPUP_TYPE type) override;
     void popupClose_delegate() override;
     void gameClear_delegate() override;
     void timeUp_delegate() override;
@@ -59,6 +69,9 @@ private:
     eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
+    void releaseControls();               // every control button back to its size, nothing pressed
+    void syncBoardHidden();               // the board hidden while a popup stops the play
+    BoardGestures gestures;
     bool ctrlHeld = false;
     bool shiftHeld = false;
 };

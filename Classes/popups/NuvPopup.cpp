@@ -2,7 +2,7 @@
 
 #include "GameData.h"
 #include "NuvAdmob.h"
-#include "NuvLayer.h"
+#include "NodeUtil.h"
 #include "plugins/Analytics.h"
 
 namespace {
@@ -53,7 +53,7 @@ void NuvPopup::changePopup(POPUP_TYPE type) {
 }
 
 bool NuvPopup::bContainPoint(eng::Node* node, const eng::Vec2& point) const {
-    return NuvLayer::boxContains(node, this, point);
+    return nodeBoxContains(node, this, point);
 }
 
 bool NuvPopup::bContainPoint(const eng::Vec2& centre, const eng::Vec2& point, float radius) const {
@@ -62,7 +62,7 @@ bool NuvPopup::bContainPoint(const eng::Vec2& centre, const eng::Vec2& point, fl
 
 void NuvPopup::moveScene(int sceneType) {
     NuvAdmob::getInstance()->hideAdmob("home");
-    NuvLayer::replaceWith(sceneType);
+    if (popupDelegate) popupDelegate->moveScene_delegate(sceneType);
 }
 
 void NuvPopup::backScene() {

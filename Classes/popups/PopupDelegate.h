@@ -19,4 +19,5 @@ public:
     virtual void popupClose_delegate() {}                  // the popup's closing fade has ended
     virtual void changePopup_delegate(POPUP_TYPE) {}      // replace the popup by another at once
     virtual void videoOK_delegate() {}
+    virtual void moveScene_delegate(int) {}                // leave for the scene of this type
 };

@@ -48,3 +48,27 @@ eng::ui::ActionTimeline* playTimeline(eng::Node* node, const std::string& file, 
     timeline->gotoFrameAndPlay(first, last, loop);
     return timeline;
 }
+
+bool nodeBox(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out) {
+    if (!node) return false;
+    eng::Vec2 offset{0, 0};
+    for (const eng::Node* a = node->getParent(); a && a != stopAt; a = a->getParent()) {
+        const eng::Vec2& p = a->getPosition();
+        const eng::Vec2& an = a->getAnchorPoint();
+        const eng::Size& s = a->getContentSize();
+        offset.x += p.x - an.x * s.width;
+        offset.y += p.y - an.y * s.height;
+    }
+    const eng::Size& s = node->getContentSize();
+    const eng::Vec2& an = node->getAnchorPoint();
+    out.origin = eng::Vec2{offset.x + node->getPositionX() - an.x * s.width, offset.y + node->getPositionY() - an.y * s.height};
+    out.size = s;
+    return true;
+}
+
+bool nodeBoxContains(const eng::Node* node, const eng::Node* stopAt, const eng::Vec2& point) {
+    eng::Rect box;
+    if (!nodeBox(node, stopAt, box)) return false;
+    return point.x >= box.origin.x && point.x <= box.origin.x + box.size.width && point.y >= box.origin.y &&
+           point.y <= box.origin.y + box.size.height;
+}

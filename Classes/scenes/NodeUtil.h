@@ -15,5 +15,10 @@ std::string nodeText(const eng::Node* node);
 eng::Sprite* addFrameSprite(eng::Node* parent, const std::string& frame, const eng::Vec2& pos, int z,
                             const std::string& name = "");
 
+// The box hit test: node's content rectangle in the coordinates of stopAt (positions, anchors and
+// sizes only; scale and rotation are not applied). A null node is never hit.
+bool nodeBox(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out);
+bool nodeBoxContains(const eng::Node* node, const eng::Node* stopAt, const eng::Vec2& point);
+
 // Runs a layout's timeline on node and shows the frames first..last; null when the file has none.
 eng::ui::ActionTimeline* playTimeline(eng::Node* node, const std::string& file, int first, int last, bool loop);

@@ -5,6 +5,7 @@
 
 #include "GameData.h"
 #include "MainGame.h"
+#include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "PopupExit.h"
 #include "PopupDaily.h"
@@ -53,6 +54,12 @@ void NuvLayer::onEnter() {
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](EventKeyboard::KeyCode code, eng::Event*) { handleKeyReleased(code); };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    auto* mouse = eng::EventListenerMouse::create();
+    mouse->onScroll = [this](const Vec2& at, float amount, eng::Event*) {
+        if (curPopup || plugins::GameServices::getInstance()->isOverlayShown()) return;
+        scroll(reTouchPoint(at), amount);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(mouse, this);
 }
 
 void NuvLayer::onExit() {
@@ -83,6 +90,8 @@ void NuvLayer::setScale(std::initializer_list<const char*> names, float scale) c
 void NuvLayer::touchDown(const Vec2&) {}
 void NuvLayer::touchMove(const Vec2&) {}
 void NuvLayer::touchUp(const Vec2&) {}
+bool NuvLayer::anyTouch(eng::EventDispatcher::TouchPhase, int, const Vec2&) { return false; }
+void NuvLayer::scroll(const Vec2&, float) {}
 
 Vec2 NuvLayer::reTouchPoint(const Vec2& point) const {
     return Vec2{point.x, point.y - GameData::getInstance()->screenOffset};
@@ -107,7 +116,9 @@ void NuvLayer::routeUp(const Vec2& p) {
 void NuvLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     if (plugins::GameServices::getInstance()->isOverlayShown()) return;
     for (eng::Touch* t : touches) {
-        if (!t || t->getId() != touchId) continue;
+        if (!t || anyTouch(eng::EventDispatcher::TouchPhase::Began, t->getId(), reTouchPoint(t->getLocation())) ||
+            t->getId() != touchId)
+            continue;
         setFocusLook(false);
         focusNode_ = nullptr;
         routeDown(reTouchPoint(t->getLocation()));
@@ -117,7 +128,9 @@ void NuvLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
 void NuvLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches) {
     if (plugins::GameServices::getInstance()->isOverlayShown()) return;
     for (eng::Touch* t : touches)
-        if (t && t->getId() == touchId) routeMove(reTouchPoint(t->getLocation()));
+        if (t && !anyTouch(eng::EventDispatcher::TouchPhase::Moved, t->getId(), reTouchPoint(t->getLocation())) &&
+            t->getId() == touchId)
+            routeMove(reTouchPoint(t->getLocation()));
 }
 
 void NuvLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
@@ -129,33 +142,17 @@ void NuvLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
         return;
     }
     for (eng::Touch* t : touches)
-        if (t && t->getId() == touchId) routeUp(reTouchPoint(t->getLocation()));
+        if (t && !anyTouch(eng::EventDispatcher::TouchPhase::Ended, t->getId(), reTouchPoint(t->getLocation())) &&
+            t->getId() == touchId)
+            routeUp(reTouchPoint(t->getLocation()));
 }
 
 // ---- hit tests -----------------------------------------------------------------------------------
 
-bool NuvLayer::boxOf(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out) {
-    if (!node) return false;
-    Vec2 offset{0, 0};
-    for (const eng::Node* a = node->getParent(); a && a != stopAt; a = a->getParent()) {
-        const Vec2& p = a->getPosition();
-        const Vec2& an = a->getAnchorPoint();
-        const eng::Size& s = a->getContentSize();
-        offset.x += p.x - an.x * s.width;
-        offset.y += p.y - an.y * s.height;
-    }
-    const eng::Size& s = node->getContentSize();
-    const Vec2& an = node->getAnchorPoint();
-    out.origin = Vec2{offset.x + node->getPositionX() - an.x * s.width, offset.y + node->getPositionY() - an.y * s.height};
-    out.size = s;
-    return true;
-}
+bool NuvLayer::boxOf(const eng::Node* node, const eng::Node* stopAt, eng::Rect& out) { return nodeBox(node, stopAt, out); }
 
 bool NuvLayer::boxContains(const eng::Node* node, const eng::Node* stopAt, const Vec2& point) {
-    eng::Rect box;
-    if (!boxOf(node, stopAt, box)) return false;
-    return point.x >= box.origin.x && point.x <= box.origin.x + box.size.width && point.y >= box.origin.y &&
-           point.y <= box.origin.y + box.size.height;
+    return nodeBoxContains(node, stopAt, point);
 }
 
 bool NuvLayer::bContainPoint(eng::Node* node, const Vec2& point) const { return boxContains(node, this, point); }
@@ -225,6 +222,8 @@ bool NuvLayer::replaceWith(int target) {
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kFadeTime, scene, kFadeColor));
     return true;
 }
+
+void NuvLayer::moveScene_delegate(int target) { replaceWith(target); }
 
 void NuvLayer::moveScene(int target) {
     GameData::getInstance()->prevScene = sceneType;

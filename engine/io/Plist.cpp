@@ -5,6 +5,7 @@
 #include "engine/io/Plist.h"
 
 #include "engine/core/Number.h"
+#include "engine/core/Utf8.h"
 
 #include <cctype>
 #include <charconv>
@@ -295,21 +296,6 @@ private:
         }
     }
 
-    static void putUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-        else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
     bool entity(std::string& out) {                         // at '&'
         size_t semi = std::string_view(s_, n_).find(';', p_);
         if (semi == std::string_view::npos || semi - p_ > 12) return error("bad entity");
@@ -327,7 +313,7 @@ private:
             if (digits.empty() || ec != std::errc() || q != digits.data() + digits.size() || cp == 0 ||
                 cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                 return error("bad character reference &" + std::string(name) + ";");
-            putUtf8(out, cp);
+            out += eng::utf8::encode(cp);
         } else {
             return error("unknown entity &" + std::string(name) + ";");
         }

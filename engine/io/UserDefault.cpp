@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/JsonQuote.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/AtomicFile.h"
 
@@ -45,26 +46,7 @@ namespace settings {
 namespace {
 
 void putString(std::string& out, const std::string& text) {
-    const std::string s = validUtf8(text) ? text : repairedUtf8(text);
-    out.push_back('"');
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
-    out.push_back('"');
+    appendJsonQuoted(out, validUtf8(text) ? text : repairedUtf8(text));
 }
 
 class Reader {
@@ -112,20 +94,6 @@ private:
         }
         return true;
     }
-    static void putUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-        else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
     bool string(std::string& out) {
         ws();
         if (p_ >= s_.size() || s_[p_] != '"') return fail("expected a string");
@@ -160,7 +128,7 @@ private:
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                 }
                 if (cp == 0) return fail("NUL in string");
-                putUtf8(out, cp);
+                out += utf8::encode(cp);
                 break;
             }
             default: return fail("bad escape");

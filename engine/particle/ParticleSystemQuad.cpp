@@ -144,17 +144,8 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& file) {
             why = "texture " + path + " not found";
     }
     if (!texture && !config.textureImageData.empty()) {
-        const std::string key = file + "#textureImageData";
-        texture = cache->getTextureForKey(key);
-        if (!texture) {
-            const auto* raw = reinterpret_cast<const uint8_t*>(config.textureImageData.data());
-            std::vector<uint8_t> png;
-            if (gunzip(raw, config.textureImageData.size(), png))
-                texture = cache->addImageData(key, png.data(), png.size());
-            else
-                texture = cache->addImageData(key, raw, config.textureImageData.size());   // a bare PNG
-            if (!texture) why = "embedded texture cannot be decoded";
-        }
+        texture = embeddedTexture(file + "#textureImageData", config.textureImageData);
+        if (!texture) why = "embedded texture cannot be decoded";
     }
     if (!texture)
         log("ParticleSystem: %s: %s; drawing plain squares", file.c_str(), why.empty() ? "no texture given" : why.c_str());
@@ -164,6 +155,15 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& file) {
     // As in the designer, the file's source position is where the emitter sits.
     if (ps) ps->setPosition(config.sourcePosition);
     return ps;
+}
+
+Texture2D* ParticleSystemQuad::embeddedTexture(const std::string& key, const std::string& bytes) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (Texture2D* known = cache->getTextureForKey(key)) return known;
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::vector<uint8_t> png;
+    if (gunzip(raw, bytes.size(), png)) return cache->addImageData(key, png.data(), png.size());
+    return cache->addImageData(key, raw, bytes.size());     // a bare PNG
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& config, Texture2D* texture) {

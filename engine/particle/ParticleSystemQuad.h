@@ -60,6 +60,9 @@ public:
     // A missing texture is logged and the particles draw as white squares.
     static ParticleSystemQuad* create(const std::string& plistFile);
     static ParticleSystemQuad* createWithConfig(const ParticleConfig& config, Texture2D* texture);
+    // The picture a definition carries itself (textureImageData, base64 decoded: gzip'd or bare PNG
+    // bytes), decoded into the texture cache under `key`; nullptr when it does not decode.
+    static Texture2D* embeddedTexture(const std::string& key, const std::string& bytes);
     ~ParticleSystemQuad() override;
 
     void resetSystem();                                     // clears particles and emits from the start

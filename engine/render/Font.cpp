@@ -1,5 +1,8 @@
 // Font files and glyph atlases on stb_truetype. This is the one translation unit that compiles the
-// rasteriser; it is static so nothing else in the program can clash with it.
+// rasteriser; it is static so nothing else in the program can clash with it. The reader trusts the
+// file, so a font reaches it only after checkFont (FontCheck.h) has measured every structure it
+// reads; glyph indices it looks up are kept below the font's glyph count, and a glyph's bitmap box
+// comes from its outline rather than from the box the file claims.
 #include "engine/render/Font.h"
 
 #include <algorithm>
@@ -10,8 +13,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FontCheck.h"
 #include "engine/render/Texture2D.h"
 
+// Every assert of the reader guards a case the font check refuses, or one it recovers from itself
+// (a seek past the end of a charstring stops at the end), so none of them may stop the game.
+#define STBTT_assert(x) ((void)0)
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -21,6 +28,15 @@ namespace eng {
 struct Font::Impl {
     std::vector<uint8_t> bytes;          // stb_truetype reads the file in place
     stbtt_fontinfo info{};
+    int numGlyphs = 0;
+
+    // The glyph for a character, 0 (the missing-glyph box) for one the font lacks; the cmap may name
+    // glyphs past the end of the font, which are treated as missing.
+    int glyphIndex(char32_t cp) const {
+        if (cp > 0x10FFFF) return 0;
+        const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        return g > 0 && g < numGlyphs ? g : 0;
+    }
 };
 
 namespace {
@@ -41,25 +57,48 @@ Font* Font::get(const std::string& file) {
     auto& cache = fontCache();
     if (auto it = cache.find(file); it != cache.end()) return it->second;
 
-    Data data = FileUtils::getInstance()->getDataFromFile(file);
+    FileUtils* files = FileUtils::getInstance();
+    Data data = files->getDataFromFile(file);
     if (data.isNull() || data.getSize() == 0) {
         log("Font: cannot read %s (missing or empty)", file.c_str());
         cache[file] = nullptr;           // asked again, it stays quiet
         return nullptr;
     }
+    const std::string path = files->fullPathForFilename(file);
+    return load(file, path.empty() ? file : path, data.getBytes(), data.getSize());
+}
+
+Font* Font::getFromData(const std::string& name, const uint8_t* data, size_t size) {
+    auto& cache = fontCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    return load(name, name, data, size);
+}
+
+Font* Font::load(const std::string& file, const std::string& nameForLog, const uint8_t* data, size_t size) {
+    auto& cache = fontCache();
     auto impl = std::make_unique<Impl>();
-    impl->bytes.assign(data.getBytes(), data.getBytes() + data.getSize());
-    int offset = stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes.data(), offset)) {
-        log("Font: %s is not a TrueType/OpenType font", file.c_str());
+    if (data) impl->bytes.assign(data, data + size);
+    const std::string fault = checkFont(impl->bytes.data(), impl->bytes.size());
+    if (!fault.empty() || !stbtt_InitFont(&impl->info, impl->bytes.data(), 0)) {
+        log("Font: %s is not a usable font: %s", nameForLog.c_str(),
+            fault.empty() ? "the TrueType reader refuses it" : fault.c_str());
         cache[file] = nullptr;
         return nullptr;
     }
+    // the reader sizes its CFF view at 512 MB; the check measured the table, so bound it there
+    FontTable cff;
+    if (impl->info.cff.size && findFontTable(impl->bytes.data(), impl->bytes.size(), "CFF ", cff))
+        impl->info.cff.size = static_cast<int>(cff.length);
+    impl->numGlyphs = impl->info.numGlyphs;
     Font* font = new Font();
     font->file_ = file;
     font->impl_ = std::move(impl);
     cache[file] = font;                  // the cache holds the one reference
     return font;
+}
+
+bool Font::isDamaged(const std::string& file) {
+    return get(file) == nullptr && FileUtils::getInstance()->isFileExist(file);
 }
 
 void Font::purgeCache() {
@@ -73,7 +112,7 @@ void Font::purgeCache() {
 Font::~Font() = default;
 
 bool Font::hasGlyph(char32_t cp) const {
-    return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0;
+    return impl_->glyphIndex(cp) != 0;
 }
 
 float Font::scaleForEm(float px) const {
@@ -81,7 +120,7 @@ float Font::scaleForEm(float px) const {
 }
 
 float Font::kerning(char32_t left, char32_t right, float px) const {
-    int k = stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right));
+    const int k = stbtt_GetGlyphKernAdvance(&impl_->info, impl_->glyphIndex(left), impl_->glyphIndex(right));
     return k * scaleForEm(px);
 }
 
@@ -162,14 +201,36 @@ const Glyph& FontAtlas::glyph(char32_t cp) {
     if (auto it = glyphs_.find(cp); it != glyphs_.end()) return it->second;
 
     const stbtt_fontinfo& info = font_->impl()->info;
-    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));   // 0: the font's missing-glyph box
+    const int index = font_->impl()->glyphIndex(cp);   // 0: the font's missing-glyph box
     Glyph g;
     int advance = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&info, index, &advance, &lsb);
     g.advance = advance * scale_;
+    // the box of the outline's own points (curves stay inside their control points), so the
+    // rasteriser never draws outside the bitmap whatever box the file gives the glyph
+    stbtt_vertex* shape = nullptr;
+    const int vertices = stbtt_GetGlyphShape(&info, index, &shape);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info, index, scale_, scale_, &x0, &y0, &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
+    if (vertices > 0) {
+        float minX = shape[0].x, maxX = shape[0].x, minY = shape[0].y, maxY = shape[0].y;
+        auto take = [&](float x, float y) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        };
+        for (int i = 0; i < vertices; ++i) {
+            const stbtt_vertex& v = shape[i];
+            take(v.x, v.y);
+            if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) take(v.cx, v.cy);
+            if (v.type == STBTT_vcubic) take(v.cx1, v.cy1);
+        }
+        x0 = static_cast<int>(std::floor(minX * scale_));
+        x1 = static_cast<int>(std::ceil(maxX * scale_));
+        y0 = static_cast<int>(std::floor(-maxY * scale_));
+        y1 = static_cast<int>(std::ceil(-minY * scale_));
+    }
+    const int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0 && !full_) {
         int x = 0, y = 0;
         bool placed = place(w, h, x, y);
@@ -180,7 +241,8 @@ const Glyph& FontAtlas::glyph(char32_t cp) {
                 font_->getFile().c_str(), pixelSize_, width_, height_);
         } else {
             std::vector<uint8_t> coverage(size_t(w) * h);
-            stbtt_MakeGlyphBitmap(&info, coverage.data(), w, h, w, scale_, scale_, index);
+            stbtt__bitmap bitmap{w, h, w, coverage.data()};
+            stbtt_Rasterize(&bitmap, 0.35f, shape, vertices, scale_, scale_, 0, 0, x0, y0, 1, nullptr);
             std::vector<uint8_t> rgba(coverage.size() * 4);
             for (size_t i = 0; i < coverage.size(); ++i)   // white ink, premultiplied
                 std::memset(&rgba[i * 4], coverage[i], 4);
@@ -193,6 +255,7 @@ const Glyph& FontAtlas::glyph(char32_t cp) {
             g.yoff = static_cast<float>(y0);
         }
     }
+    stbtt_FreeShape(&info, shape);
     return glyphs_.emplace(cp, g).first->second;
 }
 

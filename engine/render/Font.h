@@ -6,6 +6,7 @@
 //
 // Sizes here are pixels. A label asks for its size in design units times the framebuffer's scale and
 // divides the metrics back, so text stays sharp on high-DPI screens.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,13 @@ struct Glyph {
 
 class Font : public Ref {
 public:
-    // Cached by file name; nullptr and one log line naming the file when it is missing or not a font.
+    // Cached by file name; nullptr and one log line naming the file when it is missing or not a font
+    // (the line says what is wrong with it: a font is checked before the TrueType reader sees it).
     static Font* get(const std::string& file);
+    // True when the file is there but cannot be used as a font (Font::get logged why).
+    static bool isDamaged(const std::string& file);
+    // A font from bytes in memory, cached under `name` as if it were that file (fuzzers, tests).
+    static Font* getFromData(const std::string& name, const uint8_t* data, size_t size);
     static void purgeCache();                               // tests: forget every font and atlas
     ~Font() override;
 
@@ -44,6 +50,7 @@ public:
 
 private:
     Font() = default;
+    static Font* load(const std::string& name, const std::string& nameForLog, const uint8_t* data, size_t size);
     std::string file_;
     std::unique_ptr<Impl> impl_;
 };

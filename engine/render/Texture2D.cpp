@@ -12,6 +12,20 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
+namespace eng {
+namespace {
+// stb_image grows its inflate buffer without bound, so a small file that inflates to gigabytes
+// would take the memory; no picture the game can use needs more than an 8192 x 8192 RGBA buffer
+// (stb asks for the size the header promises first, and grows only for a stream that lies).
+constexpr size_t kMaxDecodeBytes = (size_t(1) << 28) + (size_t(1) << 20);
+void* decodeMalloc(size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
+void* decodeRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
+}  // namespace
+}  // namespace eng
+
+#define STBI_MALLOC(n) eng::decodeMalloc(n)
+#define STBI_REALLOC(p, n) eng::decodeRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -31,6 +45,28 @@ namespace eng {
 std::function<void(Texture2D*)> Texture2D::onDestroy;
 
 namespace {
+
+// stb_image copies an empty IDAT chunk through a null pointer (memcpy of nothing to nowhere,
+// undefined all the same). Such a chunk carries no data, so a picture that has one is decoded from
+// a copy without it. False when there is none (or the chunks are broken: stb reports that).
+bool dropEmptyIdat(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
+    bool found = false;
+    size_t kept = 0;                                        // p[0, kept) is in out or passed over
+    for (size_t pos = 8; n >= 8 && pos + 12 <= n;) {
+        const uint32_t len = (uint32_t(p[pos]) << 24) | (uint32_t(p[pos + 1]) << 16) | (uint32_t(p[pos + 2]) << 8) | p[pos + 3];
+        if (len > n - pos - 12) break;
+        if (len == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
+            if (!found) out.clear();
+            found = true;
+            out.insert(out.end(), p + kept, p + pos);
+            kept = pos + 12;
+        }
+        pos += 12 + size_t(len);
+    }
+    if (found) out.insert(out.end(), p + kept, p + n);
+    return found;
+}
+
 std::unordered_map<std::string, size_t>& decodes() {
     static std::unordered_map<std::string, size_t> counts;
     return counts;
@@ -71,8 +107,15 @@ Texture2D::Decoded Texture2D::decode(const uint8_t* bytes, size_t size) {
         d.error = "no picture data";
         return d;
     }
+    std::vector<uint8_t> cleaned;
+    const uint8_t* png = bytes;
+    size_t pngSize = size;
+    if (dropEmptyIdat(bytes, size, cleaned)) {
+        png = cleaned.data();
+        pngSize = cleaned.size();
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+    stbi_uc* px = stbi_load_from_memory(png, static_cast<int>(pngSize), &w, &h, &channels, 4);
     if (!px) {
         d.error = std::string("cannot decode (") + stbi_failure_reason() + ")";
         return d;

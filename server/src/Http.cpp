@@ -24,6 +24,7 @@ struct Shared {
     const HttpOptions& options;
     const Service& service;
     std::function<Redis&()> redisFor;
+    std::function<Redis&()> limitsFor;
     std::atomic<int> connections{0};
 };
 
@@ -78,7 +79,7 @@ private:
             Response pre{204, "", 0};
             return reply(pre, keepAlive);
         }
-        reply(shared_.service.handle(r, shared_.redisFor()), keepAlive);
+        reply(shared_.service.handle(r, shared_.redisFor(), shared_.limitsFor()), keepAlive);
     }
 
     void reply(const Response& resp, bool keepAlive) {
@@ -152,7 +153,7 @@ private:
 }  // namespace
 
 int runHttp(const std::string& address, unsigned short port, int threads, const HttpOptions& options,
-            const Service& service, std::function<Redis&()> redisFor) {
+            const Service& service, std::function<Redis&()> redisFor, std::function<Redis&()> limitsFor) {
     net::io_context ioc(threads);
     beast::error_code ec;
     const auto addr = net::ip::make_address(address, ec);
@@ -170,7 +171,7 @@ int runHttp(const std::string& address, unsigned short port, int threads, const 
         std::fprintf(stderr, "mahjong-server: cannot listen on %s:%u: %s\n", address.c_str(), port, ec.message().c_str());
         return 2;
     }
-    Shared shared{options, service, std::move(redisFor)};
+    Shared shared{options, service, std::move(redisFor), std::move(limitsFor)};
     std::make_shared<Listener>(ioc, acceptor, shared)->accept();
 
     net::signal_set signals(ioc, SIGINT, SIGTERM);

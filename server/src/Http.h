@@ -28,8 +28,8 @@ struct HttpOptions {
 };
 
 // Runs the server on `threads` threads until SIGINT or SIGTERM. redisFor gives the calling
-// thread's connection.
+// thread's connection, limitsFor its connection to the Redis of the rate counters (may be the same).
 int runHttp(const std::string& address, unsigned short port, int threads, const HttpOptions& options,
-            const Service& service, std::function<Redis&()> redisFor);
+            const Service& service, std::function<Redis&()> redisFor, std::function<Redis&()> limitsFor);
 
 }  // namespace mserver

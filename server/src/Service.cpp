@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -244,7 +246,75 @@ Service::Player Service::authenticated(const std::string& id, const std::string&
     return p;
 }
 
-Response Service::handle(const Request& req, Redis& redis) const {
+namespace {
+
+// Players whose token this server has checked: a token never changes, so a play needs no read of
+// the player's record while it is here. Kept a few minutes, then read again; shared by the
+// threads, in shards so that they seldom wait for one another.
+struct KnownPlayer {
+    std::string tokenHash, name;
+    long long until = 0;
+};
+constexpr long long kKnownSeconds = 300;
+constexpr size_t kKnownMax = 20000;   // per shard
+
+struct KnownShard {
+    std::mutex mutex;
+    std::unordered_map<std::string, KnownPlayer> players;
+};
+
+KnownShard& shardOf(const std::string& id) {
+    static KnownShard shards[16];
+    return shards[std::hash<std::string>{}(id) & 15];
+}
+
+bool findKnown(const std::string& id, KnownPlayer& out) {
+    KnownShard& shard = shardOf(id);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    const auto it = shard.players.find(id);
+    if (it == shard.players.end() || it->second.until <= nowSeconds()) return false;
+    out = it->second;
+    return true;
+}
+
+void remember(const std::string& id, const std::string& tokenHash, const std::string& name) {
+    KnownShard& shard = shardOf(id);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.players.size() >= kKnownMax) shard.players.clear();
+    shard.players[id] = {tokenHash, name, nowSeconds() + kKnownSeconds};
+}
+
+// Runs the limit counters and the data calls in one round trip when both live in one Redis.
+void runBoth(Redis& limits, const std::vector<Redis::Call>& limitCalls, Redis& data, const std::vector<Redis::Call>& dataCalls,
+             std::vector<Reply>& limitReplies, std::vector<Reply>& dataReplies) {
+    if (&limits == &data) {
+        std::vector<Redis::Call> all = limitCalls;
+        all.insert(all.end(), dataCalls.begin(), dataCalls.end());
+        std::vector<Reply> replies = data.evalAll(all);
+        limitReplies.assign(replies.begin(), replies.begin() + static_cast<long>(limitCalls.size()));
+        dataReplies.assign(replies.begin() + static_cast<long>(limitCalls.size()), replies.end());
+        return;
+    }
+    limitReplies = limits.evalAll(limitCalls);
+    dataReplies = dataCalls.empty() ? std::vector<Reply>{} : data.evalAll(dataCalls);
+}
+
+}  // namespace
+
+Service::Player Service::knownPlayer(const std::string& id, const std::string& secret, bool& known) const {
+    Player p;
+    KnownPlayer k;
+    known = findKnown(id, k);
+    if (known && sameSecret(k.tokenHash, sha256Hex(secret))) {
+        p.id = id;
+        p.name = k.name;
+    }
+    return p;
+}
+
+Response Service::handle(const Request& req, Redis& redis) const { return handle(req, redis, redis); }
+
+Response Service::handle(const Request& req, Redis& redis, Redis& limitsRedis) const {
     const size_t q = req.target.find('?');
     const std::string path = req.target.substr(0, q);
     const std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
@@ -255,11 +325,11 @@ Response Service::handle(const Request& req, Redis& redis) const {
         }
         if (path == "/v1/players") {
             if (req.method != "POST") return errorResponse(405, "method not allowed");
-            return registerPlayer(req, redis);
+            return registerPlayer(req, redis, limitsRedis);
         }
         if (path == "/v1/plays") {
             if (req.method != "POST") return errorResponse(405, "method not allowed");
-            return submitPlay(req, redis, query);
+            return submitPlay(req, redis, limitsRedis, query);
         }
         if (path.rfind("/v1/leaderboards/", 0) != 0) return errorResponse(404, "no such endpoint");
         if (req.method != "GET") return errorResponse(405, "method not allowed");
@@ -267,13 +337,13 @@ Response Service::handle(const Request& req, Redis& redis) const {
         if (rest.rfind("round/", 0) == 0) {
             const std::string n = rest.substr(6);
             if (n.size() != 1 || n[0] < '1' || n[0] > '6') return errorResponse(404, "no such round (1 to 6)");
-            return leaderboard(req, redis, "{r:" + n + "}", query);
+            return leaderboard(req, redis, limitsRedis, "{r:" + n + "}", query);
         }
         if (rest.rfind("daily/", 0) == 0) {
             const std::string date = rest.substr(6);
             long long days = 0;
             if (!parseDate(date, days)) return errorResponse(404, "no such day (YYYY-MM-DD)");
-            return leaderboard(req, redis, "{d:" + date + "}", query);
+            return leaderboard(req, redis, limitsRedis, "{d:" + date + "}", query);
         }
         return errorResponse(404, "no such leaderboard");
     } catch (const StorageError&) {
@@ -287,9 +357,9 @@ Response Service::health(Redis& redis) const {
     return jsonResponse(200, {{"ok", true}, {"maps", checker_.mapCount()}, {"cluster", redis.isCluster()}});
 }
 
-Response Service::registerPlayer(const Request& req, Redis& redis) const {
+Response Service::registerPlayer(const Request& req, Redis& redis, Redis& limitsRedis) const {
     const std::string addr = "{a:" + req.address + "}";
-    const std::vector<Reply> counts = redis.evalAll({rateCall(addr + ":rl:req", 60), rateCall(addr + ":rl:reg", 3600)});
+    const std::vector<Reply> counts = limitsRedis.evalAll({rateCall(addr + ":rl:req", 60), rateCall(addr + ":rl:reg", 3600)});
     Response refusal;
     if (overRate(counts[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
     if (overRate(counts[1], limits_.registrationsPerHour, 3600, refusal, "too many new players from this address")) return refusal;
@@ -308,22 +378,28 @@ Response Service::registerPlayer(const Request& req, Redis& redis) const {
     return jsonResponse(201, {{"id", id}, {"token", id + "." + secret}, {"name", name}});
 }
 
-Response Service::submitPlay(const Request& req, Redis& redis, const std::string& query) const {
+Response Service::submitPlay(const Request& req, Redis& redis, Redis& limitsRedis, const std::string& query) const {
     const std::string addr = "{a:" + req.address + "}";
     std::string id, secret;
     const bool shaped = splitToken(req.authorization, id, secret);
-    std::vector<Redis::Call> calls{rateCall(addr + ":rl:req", 60)};
-    if (shaped) calls.push_back(authCall(id, true));
-    const std::vector<Reply> first = redis.evalAll(calls);   // one round trip for both
+    bool known = false;
+    Player p = shaped ? knownPlayer(id, secret, known) : Player{};
+    std::vector<Redis::Call> limitCalls{rateCall(addr + ":rl:req", 60)}, dataCalls;
+    if (!p.id.empty()) limitCalls.push_back(rateCall("{p:" + id + "}:rl:plays", 60));
+    else if (shaped && !known) dataCalls.push_back(authCall(id, false));
+    std::vector<Reply> counts, data;
+    runBoth(limitsRedis, limitCalls, redis, dataCalls, counts, data);   // one round trip where they share a Redis
     Response refusal;
-    if (overRate(first[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
-    const Player p = shaped ? authenticated(id, secret, first[1]) : Player{};
-    if (p.id.empty()) return errorResponse(401, "missing or wrong token");
-    if (p.plays > limits_.playsPerMinute) {
-        Response r = errorResponse(429, "too many plays from this player");
-        r.retryAfter = static_cast<int>(60 - nowSeconds() % 60);
-        return r;
+    if (overRate(counts[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
+    if (!dataCalls.empty()) {   // this thread had not seen the player yet
+        p = authenticated(id, secret, data[0]);
+        if (!p.id.empty()) {
+            remember(id, data[0].elements[0].str, p.name);
+            counts.push_back(limitsRedis.eval(kRateScript, rateCall("{p:" + id + "}:rl:plays", 60).keys, {"61"}));
+        }
     }
+    if (p.id.empty()) return errorResponse(401, "missing or wrong token");
+    if (overRate(counts[1], limits_.playsPerMinute, 60, refusal, "too many plays from this player")) return refusal;
     if (!jsonDepthWithin(req.body, kMaxJsonDepth)) return errorResponse(400, "JSON nested too deeply");
     if (!json::accept(req.body)) return errorResponse(400, "malformed JSON");
 
@@ -365,7 +441,7 @@ Response Service::submitPlay(const Request& req, Redis& redis, const std::string
                               {"repeat", r.elements[0].asInt() == 1}});
 }
 
-Response Service::leaderboard(const Request& req, Redis& redis, const std::string& tag, const std::string& query) const {
+Response Service::leaderboard(const Request& req, Redis& redis, Redis& limitsRedis, const std::string& tag, const std::string& query) const {
     long long limit = 10;
     std::string value;
     if (queryValue(query, "limit", value)) {
@@ -382,15 +458,22 @@ Response Service::leaderboard(const Request& req, Redis& redis, const std::strin
     if (around && !splitToken(req.authorization, id, secret)) return errorResponse(401, "missing or wrong token");
     // the rate, the token and the board in one round trip: the board is read around the id the
     // token names, and thrown away when the token is not that player's
-    std::vector<Redis::Call> calls{rateCall("{a:" + req.address + "}:rl:req", 60),
-                                   {&kReadScript, {tag + ":lb", tag + ":names"}, {std::to_string(limit), id, std::to_string(kAroundSpan)}}};
-    if (around) calls.push_back(authCall(id, false));
-    const std::vector<Reply> replies = redis.evalAll(calls);
+    bool known = false;
+    const bool mine = around && !knownPlayer(id, secret, known).id.empty();
+    std::vector<Redis::Call> dataCalls{{&kReadScript, {tag + ":lb", tag + ":names"}, {std::to_string(limit), id, std::to_string(kAroundSpan)}}};
+    if (around && !known) dataCalls.push_back(authCall(id, false));
+    std::vector<Reply> counts, replies;
+    runBoth(limitsRedis, {rateCall("{a:" + req.address + "}:rl:req", 60)}, redis, dataCalls, counts, replies);
     Response refusal;
-    if (overRate(replies[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
-    if (around && authenticated(id, secret, replies[2]).id.empty()) return errorResponse(401, "missing or wrong token");
+    if (overRate(counts[0], limits_.requestsPerMinute, 60, refusal, "too many requests from this address")) return refusal;
+    if (around && known && !mine) return errorResponse(401, "missing or wrong token");
+    if (around && !known) {
+        const Player p = authenticated(id, secret, replies[1]);
+        if (p.id.empty()) return errorResponse(401, "missing or wrong token");
+        remember(id, replies[1].elements[0].str, p.name);
+    }
+    const Reply& r = replies[0];
     const std::string& me = id;
-    const Reply& r = replies[1];
     if (r.isError() || r.elements.size() != 6) throw StorageError(r.isError() ? r.str : "unexpected reply");
     const Reply& top = r.elements[0];
     const long long rank = r.elements[2].asInt(), from = r.elements[3].asInt();

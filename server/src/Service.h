@@ -45,11 +45,13 @@ class Service {
 public:
     Service(const PlayChecker& checker, Limits limits) : checker_(checker), limits_(limits) {}
     Response handle(const Request& req, Redis& redis) const;
+    // limitsRedis holds the rate counters: the same Redis, or one kept apart (they need no fsync)
+    Response handle(const Request& req, Redis& redis, Redis& limitsRedis) const;
 
 private:
-    Response registerPlayer(const Request& req, Redis& redis) const;
-    Response submitPlay(const Request& req, Redis& redis, const std::string& query) const;
-    Response leaderboard(const Request& req, Redis& redis, const std::string& tag, const std::string& query) const;
+    Response registerPlayer(const Request& req, Redis& redis, Redis& limitsRedis) const;
+    Response submitPlay(const Request& req, Redis& redis, Redis& limitsRedis, const std::string& query) const;
+    Response leaderboard(const Request& req, Redis& redis, Redis& limitsRedis, const std::string& tag, const std::string& query) const;
     Response health(Redis& redis) const;
     // the player a bearer token belongs to (from the answer to authCall, which counts one play
     // against the player's rate when countPlay is set); empty id when the token is wrong
@@ -58,6 +60,8 @@ private:
         long long plays = 0;
     };
     Redis::Call authCall(const std::string& id, bool countPlay) const;
+    // the player this thread has already checked (known: the id is in the cache at all)
+    Player knownPlayer(const std::string& id, const std::string& secret, bool& known) const;
     Player authenticated(const std::string& id, const std::string& secret, const Reply& answer) const;
     Redis::Call rateCall(const std::string& key, int windowSeconds) const;   // counts one request in the window
     bool overRate(const Reply& count, int limit, int windowSeconds, Response& refusal, const char* message) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@ const char* const kUsage =
     "usage: mahjong-server [--listen ADDR] [--port P] [--redis HOST:PORT] [--maps DIR] [--threads N]\n"
     "                      [--read-timeout MS] [--idle-timeout MS] [--plays-per-minute N]\n"
     "                      [--requests-per-minute N] [--players-per-hour N] [--trusted-proxy ADDR]\n"
+    "                      [--limits-redis HOST:PORT]\n"
     "  --listen ADDR            address to listen on (default 127.0.0.1)\n"
     "  --port P                 port (default 8080; 0 picks a free one, printed at start)\n"
     "  --redis HOST:PORT        Redis, or any node of a Redis Cluster (default 127.0.0.1:6379)\n"
@@ -32,7 +34,9 @@ const char* const kUsage =
     "  --plays-per-minute N     per player (default 60)\n"
     "  --requests-per-minute N  per client address (default 300)\n"
     "  --players-per-hour N     new players per client address (default 20)\n"
-    "  --trusted-proxy ADDR     the load balancer's address: its X-Forwarded-For names the client\n";
+    "  --trusted-proxy ADDR     the load balancer's address: its X-Forwarded-For names the client\n"
+    "  --limits-redis HOST:PORT a Redis (or cluster) of its own for the rate counters, which need no\n"
+    "                           append-only file (default: the --redis one)\n";
 
 bool number(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -43,7 +47,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string listen = "127.0.0.1", redisAddr = "127.0.0.1:6379", maps = std::string(MAHJONG_RES_DIR) + "/map";
+    std::string listen = "127.0.0.1", redisAddr = "127.0.0.1:6379", limitsAddr, maps = std::string(MAHJONG_RES_DIR) + "/map";
     long port = 8080;
     // a thread waits on Redis while it answers, so there are many: their requests share Redis' fsyncs
     long threads = std::clamp(8l * std::max(1u, std::thread::hardware_concurrency()), 16l, 64l);
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
         bool ok = true;
         if (a == "--listen") listen = v;
         else if (a == "--redis") redisAddr = v;
+        else if (a == "--limits-redis") limitsAddr = v;
         else if (a == "--maps") maps = v;
         else if (a == "--trusted-proxy") options.trustedProxy = v;
         else if (a == "--port") ok = number(v, 0, 65535, port);
@@ -82,13 +87,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const size_t colon = redisAddr.rfind(':');
-    long redisPort = 0;
-    if (colon == std::string::npos || !number(redisAddr.c_str() + colon + 1, 1, 65535, redisPort)) {
-        std::fprintf(stderr, "mahjong-server: --redis wants HOST:PORT, not \"%s\"\n", redisAddr.c_str());
+    auto hostPort = [](const std::string& addr, std::string& host, long& port) {
+        const size_t colon = addr.rfind(':');
+        if (colon == std::string::npos || colon == 0 || !number(addr.c_str() + colon + 1, 1, 65535, port)) return false;
+        host = addr.substr(0, colon);
+        return true;
+    };
+    std::string redisHost, limitsHost;
+    long redisPort = 0, limitsPort = 0;
+    if (!hostPort(redisAddr, redisHost, redisPort) || (!limitsAddr.empty() && !hostPort(limitsAddr, limitsHost, limitsPort))) {
+        std::fprintf(stderr, "mahjong-server: --redis and --limits-redis want HOST:PORT\n");
         return 2;
     }
-    const std::string redisHost = redisAddr.substr(0, colon);
 
     mserver::PlayChecker checker;
     std::string error;
@@ -113,5 +123,13 @@ int main(int argc, char** argv) {
         if (!conn) conn = std::make_unique<mserver::Redis>(redisHost, static_cast<int>(redisPort));
         return *conn;
     };
-    return mserver::runHttp(listen, static_cast<unsigned short>(port), static_cast<int>(threads), options, service, redisFor);
+    std::function<mserver::Redis&()> limitsFor = redisFor;
+    if (!limitsAddr.empty())
+        limitsFor = [limitsHost, limitsPort]() -> mserver::Redis& {
+            thread_local std::unique_ptr<mserver::Redis> conn;
+            if (!conn) conn = std::make_unique<mserver::Redis>(limitsHost, static_cast<int>(limitsPort));
+            return *conn;
+        };
+    return mserver::runHttp(listen, static_cast<unsigned short>(port), static_cast<int>(threads), options, service, redisFor,
+                            limitsFor);
 }

@@ -4,8 +4,10 @@
 // every tile in sight.
 //
 // Reading the solver's counters: deals_per_s is over every deal of the run, undecided deals (those
-// that reached the node limit) included in the time; unsolvable_pct counts only decided deals.
+// that reached the node limit) included in the time; p50/p99/max_ms are per deal; unsolvable_pct
+// counts only decided deals; peak_rss_mb is the process's peak resident memory.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,8 +101,9 @@ void BM_SolveUniformTurtle(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         for (int d = 0; d < deals; ++d) {
-            Solver solver(uniformDeal(map, nextSeed++));
+            std::vector<SolverTile> deal = uniformDeal(map, nextSeed++);
             const auto start = std::chrono::steady_clock::now();
+            Solver solver(std::move(deal));
             const SolveResult r = solver.solve(limit);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             nodes += r.nodes;
@@ -113,10 +116,17 @@ void BM_SolveUniformTurtle(benchmark::State& state) {
     state.counters["deals_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
     state.counters["unsolvable_pct"] = 100.0 * static_cast<double>(unsolvable) / static_cast<double>(std::max(1L, total - undecided));
     state.counters["undecided"] = static_cast<double>(undecided);
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    auto at = [&](double q) { return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())))]; };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+    // the whole process's peak: the solver's fixed table and scratch, and the benchmark's own data
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["nodes_per_deal"] = static_cast<double>(nodes) / static_cast<double>(std::max(1L, total));
 }
-// 200 deals a run, at most 200 000 boards searched per deal
-BENCHMARK(BM_SolveUniformTurtle)->Args({200, 200'000})->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// 10 000 deals in one run on one core, at most 2 000 000 boards searched per deal
+BENCHMARK(BM_SolveUniformTurtle)->Args({10'000, 2'000'000})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

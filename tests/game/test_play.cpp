@@ -247,8 +247,9 @@ TEST(Play, EachPlayDealsItsOwnNumberAndTheSeedMakesThemAgain) {
 }
 
 // Runs mahjong-tool replay on a file; its answer line and exit status.
-std::pair<std::string, int> toolReplay(const std::string& file, const std::string& resDir) {
-    const std::string cmd = std::string(MAHJONG_TOOL_BIN) + " replay '" + file + "' --res '" + resDir + "' 2>&1";
+// Runs mahjong-tool with these arguments; what it printed and its exit status.
+std::pair<std::string, int> tool(const std::string& args) {
+    const std::string cmd = std::string(MAHJONG_TOOL_BIN) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -256,6 +257,26 @@ std::pair<std::string, int> toolReplay(const std::string& file, const std::strin
     while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     const int status = p ? pclose(p) : -1;
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::pair<std::string, int> toolReplay(const std::string& file, const std::string& resDir) {
+    return tool("replay '" + file + "' --res '" + resDir + "'");
+}
+
+TEST(Play, ThePlaysBoardIsTheBoardTheToolDealsForItsNumber) {
+    GameSandbox box;
+    GameRun run = box.play(steps::toPlay() + "dump\n");
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    const auto& d = run.last();
+    const auto [out, status] = tool("deal '" + box.root() + "/res/map/0_0.map' --seed " + d["deal"].dump());
+    ASSERT_EQ(status, 0) << out;
+    const nlohmann::json dealt = nlohmann::json::parse(out);
+    ASSERT_GT(d["board"].size(), 0u) << "no board";
+    ASSERT_EQ(dealt["cards"].size(), d["board"].size());
+    for (size_t i = 0; i < d["board"].size(); ++i) {
+        const auto& c = dealt["cards"][i];
+        EXPECT_EQ(d["board"][i], nlohmann::json({i, c["x"], c["y"], c["z"], c["type"], c["idx"]})) << i;
+    }
 }
 
 TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
@@ -305,18 +326,20 @@ TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
     }
 }
 
-TEST(Play, UndoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
+TEST(Play, UndoRedoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
     GameSandbox box{GameSandbox::SmallBoards{}};
     // pairs with no wait between them: the keys come in the frames right after the last match
     std::string s = steps::toPlay();
     for (int i = 0; i < 60; ++i) s += "pair\n";
-    s += "dump\nkey z\nkey s\nkey h\ntapnode btnUndo\ndump\nwait 1.5\ndump\n";
+    s += "dump\nkey z\nkey y\nkey s\nkey h\ntapnode btnUndo\ntapnode btnRedo\ndump\nwait 1.5\ndump\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.lines.size(), 3u) << run.err;
     ASSERT_EQ(run.lines[0]["cards"], 0) << "the board was not cleared";
     ASSERT_EQ(run.lines[0]["popup"], 0) << "the result came before the keys";
     EXPECT_EQ(run.lines[1]["cards"], 0);
-    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 6.0 / 60, 0.05) << "no penalty";
+    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8.0 / 60, 0.05) << "no penalty";
+    EXPECT_EQ(run.lines[1]["undoable"], run.lines[0]["undoable"]);
+    EXPECT_EQ(run.lines[1]["redoable"], 0);
     EXPECT_EQ(run.lines[2]["popup"], 4);
     EXPECT_EQ(run.lines[2]["cards"], 0);
 }

@@ -12,6 +12,13 @@ import tempfile
 import time
 
 BUILD = os.environ.get("MAHJONG_BUILD_DIR", "")
+
+
+def _die_with_parent():
+    """Run in each child before it starts: the kernel ends it when this test process ends, however
+    that happens (a ctest timeout kills the test, not what it started)."""
+    import ctypes
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)   # PR_SET_PDEATHSIG
 SOURCE = os.environ.get("MAHJONG_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 
 
@@ -51,8 +58,8 @@ def wait_for(predicate, seconds=10.0, what="a condition"):
 
 
 class Redis:
-    def __init__(self, folder, port=None, cluster=False):
-        self.folder, self.cluster = folder, cluster
+    def __init__(self, folder, port=None, cluster=False, durable=True):
+        self.folder, self.cluster, self.durable = folder, cluster, durable
         self.fixed = port is not None
         self.port = port or free_port(cluster)
         os.makedirs(folder, exist_ok=True)
@@ -71,12 +78,13 @@ class Redis:
 
     def start_once(self):
         args = ["redis-server", "--bind", "127.0.0.1", "--port", str(self.port), "--dir", self.folder,
-                "--appendonly", "yes", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"), "--save", "", "--daemonize", "no",
+                "--appendonly", "yes" if self.durable else "no", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"),
+                "--save", "", "--daemonize", "no",
                 "--logfile", os.path.join(self.folder, "redis.log")]
         if self.cluster:
             args += ["--cluster-enabled", "yes", "--cluster-config-file", os.path.join(self.folder, "nodes.conf"),
                      "--cluster-node-timeout", "2000"]
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         wait_for(self.ping, what=f"Redis on port {self.port}")
         return self
 
@@ -116,7 +124,8 @@ class Server:
         self.port = None
 
     def start(self):
-        self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     preexec_fn=_die_with_parent)
         for line in self.proc.stdout:
             if "listening on http://" in line:
                 self.port = int(line.rsplit(":", 1)[1])
@@ -132,17 +141,28 @@ class Server:
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)
         self.proc.wait()
+        if self.proc.stdout:
+            self.proc.stdout.close()
+            self.proc.stdout = None
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
+        """Ends the server with SIGTERM; it must leave cleanly (under the sanitizers: with no
+        leak or fault to report)."""
+        if not self.proc:
+            return
+        killed = self.proc.poll() is not None
+        if not killed:
             self.proc.terminate()
             try:
-                self.proc.wait(10)
+                self.proc.wait(20)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-        if self.proc and self.proc.stdout:
+        rest = self.proc.stdout.read() if self.proc.stdout else ""
+        if self.proc.stdout:
             self.proc.stdout.close()
+        if not killed and self.proc.returncode != 0:
+            raise AssertionError(f"mahjong-server ended with {self.proc.returncode}: {rest[-3000:]}")
 
     def request(self, method, path, body=None, token=None, headers=None, timeout=10):
         """(status, parsed JSON or None) of one request on a connection of its own."""
@@ -210,11 +230,17 @@ class Stack:
         return self.servers[0]
 
     def __exit__(self, *exc):
+        problems = []
         for s in self.servers:
-            s.stop()
+            try:
+                s.stop()
+            except AssertionError as e:
+                problems.append(str(e))
         for r in self.redises:
             r.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if problems and not exc[0]:
+            raise AssertionError("; ".join(problems))
         return False
 
 

@@ -9,7 +9,7 @@ import os
 import subprocess
 import sys
 
-from harness import SOURCE, Stack, tool
+from harness import SOURCE, Redis, Stack, tool
 
 
 def main():
@@ -18,6 +18,8 @@ def main():
     ap.add_argument("--players", type=int, default=1000)
     ap.add_argument("--connections", type=int, default=64)
     ap.add_argument("--threads", type=int, default=64)
+    ap.add_argument("--limits-apart", action="store_true",
+                    help="rate counters in a second Redis without an append-only file (mahjong-server --limits-redis)")
     args = ap.parse_args()
     limits = ["--plays-per-minute", "1000000", "--requests-per-minute", "100000000", "--players-per-hour", "1000000"]
     with Stack(server_args=limits) as stack:
@@ -25,8 +27,13 @@ def main():
         # this benchmark's server gets more threads than the tests' two
         srv.stop()
         srv.args[srv.args.index("--threads") + 1] = str(args.threads)
+        if args.limits_apart:
+            limits_redis = Redis(os.path.join(stack.folder, "limits"), durable=False).start()
+            stack.redises.append(limits_redis)
+            srv.args += ["--limits-redis", f"127.0.0.1:{limits_redis.port}"]
         srv.start()
-        print(f"load: server with {args.threads} threads, Redis appendfsync always", flush=True)
+        print(f"load: server with {args.threads} threads; plays in a Redis with appendfsync always; rate counters in "
+              + ("a second Redis without an append-only file" if args.limits_apart else "the same Redis"), flush=True)
         run = subprocess.run([tool("mahjong-load"), "--port", str(srv.port), "--maps", os.path.join(SOURCE, "res", "map"),
                               "--players", str(args.players), "--plays", str(args.plays),
                               "--connections", str(args.connections)], timeout=1200)

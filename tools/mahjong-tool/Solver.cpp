@@ -12,11 +12,21 @@ namespace {
 constexpr int kProbeEvery = 2;
 // the deepest level below the root where two kinds are probed together (probes run on even levels)
 constexpr int kPairProbeDepth = 2;
+// ... once the search has taken that many boards (an easy board never pays for them)
+constexpr uint64_t kPairProbeAfter = 4000;
+// ... and at the root, once the exact search has taken that many boards without an answer
+constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
-constexpr int kQuickTries = 3;
-constexpr uint64_t kQuickNodes = 200;
+// Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
+// the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
+// kinds together, the rest after.
+constexpr int kQuickFirst = 10;
+constexpr int kQuickTries = 100;
+constexpr uint64_t kQuickNodes = 60;
+// the noise: a move's weight is scaled by 4 and up to this much is added at random
+constexpr uint64_t kQuickNoise = 200;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
 constexpr uint64_t kUnit = 128;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
@@ -118,6 +128,7 @@ struct Solver::Scratch {
     std::vector<uint8_t> runGone;
     std::vector<uint8_t> gone;
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
+    std::vector<int> workBuf;            // loosePlay(): its stack
 };
 
 Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
@@ -132,6 +143,19 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
     kinds_ = static_cast<int>(dense.size());
     tilesOfKind_.assign(kinds_, {});
     for (int i = 0; i < n_; ++i) tilesOfKind_[kindOf_[i]].push_back(i);
+    kindFirst_.assign(kinds_ + 1, 0);
+    kindFlat_.clear();
+    size_t largest = 0;
+    for (int k = 0; k < kinds_; ++k) {
+        kindFirst_[k] = static_cast<int>(kindFlat_.size());
+        kindFlat_.insert(kindFlat_.end(), tilesOfKind_[k].begin(), tilesOfKind_[k].end());
+        largest = std::max(largest, tilesOfKind_[k].size());
+    }
+    kindFirst_[kinds_] = static_cast<int>(kindFlat_.size());
+    // loose play's stack: the tiles at the start (once each), a tile each time one of its three
+    // blocker counts reaches 0 while it is free, and the rest of its kind with each of those and
+    // when it leaves: at most n + 3n + 4n (largest - 1)
+    workBound_ = static_cast<size_t>(n_) * (4 + 4 * (largest > 0 ? largest - 1 : 0)) + 1;
 
     coversOf_.assign(n_, {});
     leftOf_.assign(n_, {});
@@ -242,6 +266,7 @@ bool Solver::outOfTime() {
 }
 
 SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
+    rootPairsDone_ = false;
     hasDeadline_ = msLimit > 0;
     timedOut_ = false;
     if (hasDeadline_)
@@ -299,30 +324,69 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         level.freeCount.resize(kinds_);
     }
     own.pairOf.assign(n_, -1);
+    own.workBuf.assign(workBound_, 0);
     own.ways.assign(kinds_, 0);
     own.firstLeave.assign(kinds_, -1);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
-    for (attempt_ = 0; attempt_ < kQuickTries; ++attempt_) {
+    // one plain search; 1 when it cleared the board, -1 when the budget ran out
+    auto tryQuick = [&](int run, uint64_t boards) {
         quickNodes_ = 0;
-        quickLimit_ = std::min(kQuickNodes, nodeLimit - std::min(nodeLimit, nodes_));
-        rng_ = 0x9E3779B97F4A7C15ull * (attempt_ + 1);
+        quickLimit_ = std::min(boards, nodeLimit - std::min(nodeLimit, nodes_));
+        quickShuffle_ = run > 0;
+        rng_ = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(run + 1);
         if (quick(0)) {
             result.solvable = true;
             result.nodes = nodes_ + quickNodes_;
             result.moves = path_;
-            scratch_.reset();
-            return result;
+            return 1;
         }
         nodes_ += std::min(quickNodes_, quickLimit_);
         if (timedOut_ || nodes_ >= nodeLimit) {
             result.decided = false;
             result.nodes = nodes_;
+            return -1;
+        }
+        return 0;
+    };
+    // The probes on the dealt board first: a board they prove stuck needs no search, and the pairings
+    // they rule out stay ruled out on every board the plain searches reach (what cannot clear the
+    // dealt board cannot clear a board it leads to).
+    probeHere_ = true;
+    pairProbe_ = false;
+    if (stuck()) {
+        scratch_.reset();
+        return result;
+    }
+    int quickRun = 0;
+    for (; quickRun < kQuickTries; ++quickRun) {
+        if (quickRun == kQuickFirst) {
+            // the board resists: probe two kinds at once on the dealt board, round after round
+            // until one finds nothing new, before the remaining plain searches
+            probeHere_ = pairProbe_ = true;
+            for (;;) {
+                const size_t known = deadLog_.size();
+                if (stuck()) {
+                    scratch_.reset();
+                    return result;
+                }
+                if (timedOut_) {
+                    result.decided = false;
+                    result.nodes = nodes_;
+                    scratch_.reset();
+                    return result;
+                }
+                if (deadLog_.size() == known) break;
+            }
+            rootPairsDone_ = true;
+        }
+        if (tryQuick(quickRun, kQuickNodes) != 0) {
             scratch_.reset();
             return result;
         }
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
+    proverStart_ = nodes_;
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
@@ -337,6 +401,13 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
         if (result.solvable || !aborted_ || last || timedOut_) break;
+        // between runs, a plain search with new choices: cheap, and now and then it clears
+        const int q = tryQuick(quickRun++, kQuickNodes);
+        if (q != 0) {
+            memo_.reset();
+            scratch_.reset();
+            return result;
+        }
     }
     memo_.reset();
     scratch_.reset();
@@ -437,14 +508,17 @@ bool Solver::search(int depth) {
         undoAll();
         return false;
     };
-    if (++nodes_ > limit_ || ((nodes_ & 63) == 0 && outOfTime())) {
+    if (++nodes_ > limit_ || timedOut_ || ((nodes_ & 63) == 0 && outOfTime())) {
         aborted_ = true;
         return fail(false);
     }
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
-    // two kinds at once costs as much as many boards: at the root once, and two levels down
-    pairProbe_ = depth == 0 ? attempt_ == 0 : depth <= kPairProbeDepth;
+    // two kinds at once costs as much as many boards: at the root once, and two levels down on
+    // long searches
+    pairProbe_ = depth == 0 ? !rootPairsDone_ && nodes_ >= proverStart_ + kRootPairAfter
+                            : depth <= kPairProbeDepth && nodes_ >= proverStart_ + kPairProbeAfter;
+    if (depth == 0 && pairProbe_) rootPairsDone_ = true;
     // At the root, what the probes rule out can force pairs that let the next round rule out more:
     // the probes run again until a round finds nothing new.
     for (;;) {
@@ -580,6 +654,7 @@ bool Solver::quick(int depth) {
         undo();
         return false;
     }
+    // the cheap proofs only: probing here costs more than it saves
     probeHere_ = pairProbe_ = false;
     if (stuck()) {
         seen = hash_;
@@ -605,10 +680,12 @@ bool Solver::quick(int depth) {
                     for (int m = 0; m < count; ++m)
                         if (m != i && m != j) r[q++] = f[m];
                     if (above(r[0], r[1]) || above(r[1], r[0])) continue;
+                    // nor may the pairing the move makes be one the probes ruled out
+                    if (dead_[k] != 0 && (dead_[k] >> wayOf(k, f[i], f[j]) & 1)) continue;
                 }
                 int w = weightNow(f[i]) + weightNow(f[j]);
                 if (left == 2) w += 1;
-                if (attempt_ > 0) w = w * 4 + static_cast<int>(nextRandom() & 7);
+                if (quickShuffle_) w = w * 4 + static_cast<int>(nextRandom() % (kQuickNoise + 1));
                 level.moves.push_back(Scratch::Level::Move{f[i], f[j], w});
             }
     }
@@ -625,6 +702,19 @@ bool Solver::quick(int depth) {
     if (quickNodes_ <= quickLimit_) seen = hash_;
     undo();
     return false;
+}
+
+// The pairing (1..3, the partner of the kind's lowest tile) that taking a and b of a kind with four
+// tiles left makes.
+int Solver::wayOf(int kind, int a, int b) const {
+    int v[4], c = 0;
+    for (int t : tilesOfKind_[kind])
+        if (present(t) && c < 4) v[c++] = t;
+    for (int i = 1; i < 4; ++i)
+        if ((v[0] == a && v[i] == b) || (v[0] == b && v[i] == a)) return i;
+    for (int i = 1; i < 4; ++i)
+        if (v[i] != a && v[i] != b) return i;
+    return 0;
 }
 
 // How much a free tile holds back now: the tiles under it, and the tiles of its row that wait on it
@@ -807,6 +897,8 @@ bool Solver::pairProbes() {
         sc.pairOf[rest[1]] = on ? rest[0] : -1;
     };
     for (size_t i = 0; i < kinds.size(); ++i) {
+        // out of time: no verdict (the search stops at its next board)
+        if (outOfTime()) return false;
         const int k1 = kinds[i];
         for (; played < sc.firstLeave[k1]; ++played) {
             const int t = sc.order[static_cast<size_t>(played)];
@@ -894,42 +986,61 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
     Scratch& sc = *scratch_;
     int watchLeft = watch >= 0 ? remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0) : -1;
     if (record) sc.order.clear();
-    const int* sim = sc.sim.data();
-    auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
+    // plain pointers: the compiler need not reload them after every push onto the work stack
+    int* sim = sc.sim.data();
+    uint8_t* gone = sc.gone.data();
+    const int* pairOf = sc.pairOf.data();
+    const int* kindOf = kindOf_.data();
+    const int* kindFirst = kindFirst_.data();
+    const int* kindFlat = kindFlat_.data();
+    const int* depStart = depStart_.data();
+    const int* deps = deps_.data();
+    const int* mateStart = sc.mateStart.data();
+    const int* mates = sc.mates.data();
+    // the stack: every tile is pushed when it becomes free and when a tile of its kind leaves or
+    // becomes free, so workBound_ entries always suffice
+    int* work = sc.workBuf.data();
+    size_t top = sc.work.size();
+    std::copy(sc.work.begin(), sc.work.end(), work);
+    auto simFree = [sim](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
+    // (only the free ones: a tile not free yet is looked at again when it becomes free)
     auto wakeKind = [&](int t) {
-        if (sc.pairOf[t] >= 0) return;
-        for (int u : tilesOfKind_[kindOf_[t]])
-            if (u != t && !sc.gone[u]) sc.work.push_back(u);
-    };
-    auto touched = [&](int u) {
-        if (!simFree(u)) return;
-        sc.work.push_back(u);
-        wakeKind(u);
+        if (pairOf[t] >= 0) return;
+        const int k = kindOf[t];
+        for (int i = kindFirst[k]; i < kindFirst[k + 1]; ++i) {
+            const int u = kindFlat[i];
+            if (u != t && !gone[u] && simFree(u)) work[top++] = u;
+        }
     };
     auto leave = [&](int t) {
-        sc.gone[t] = 1;
+        gone[t] = 1;
         ++cleared;
         if (record) sc.order.push_back(t);
-        if (kindOf_[t] == watch || kindOf_[t] == watch2) --watchLeft;
+        if (kindOf[t] == watch || kindOf[t] == watch2) --watchLeft;
         wakeKind(t);
-        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
-            const int e = deps_[static_cast<size_t>(i)];
-            if (--sc.sim[static_cast<size_t>(e)] == 0) touched(e / 3);
+        for (int i = depStart[t]; i < depStart[t + 1]; ++i) {
+            const int e = deps[i];
+            if (--sim[e] == 0) {
+                const int u = e / 3;
+                if (simFree(u)) {
+                    work[top++] = u;
+                    wakeKind(u);
+                }
+            }
         }
     };
     auto hasMate = [&](int t) {
-        for (int i = sc.mateStart[t]; i < sc.mateStart[t + 1]; ++i) {
-            const int u = sc.mates[static_cast<size_t>(i)];
-            if (sc.gone[u] || simFree(u)) return true;
+        for (int i = mateStart[t]; i < mateStart[t + 1]; ++i) {
+            const int u = mates[i];
+            if (gone[u] || simFree(u)) return true;
         }
         return false;
     };
-    while (!sc.work.empty() && watchLeft != 0) {
-        const int t = sc.work.back();
-        sc.work.pop_back();
-        if (sc.gone[t] || !simFree(t)) continue;
-        const int p = sc.pairOf[t];
+    while (top > 0 && watchLeft != 0) {
+        const int t = work[--top];
+        if (gone[t] || !simFree(t)) continue;
+        const int p = pairOf[t];
         if (p >= 0) {
             if (!simFree(p)) continue;
             leave(t);
@@ -938,5 +1049,6 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
             leave(t);
         }
     }
+    sc.work.clear();
     return watchLeft == 0 || cleared == remaining_;
 }

@@ -3,25 +3,33 @@
 // free pairs of one kind? Free means what the game's tiles mean by it: nothing on top, even by
 // half a tile, and the left or the right side empty.
 //
-// The search decides pairings rather than moves. Once it is settled which tile goes with which,
+// First a few short plain searches over moves (cheap order, no proofs, a forgetting memo of hashes)
+// try to clear the board: most boards clear that way at once, and a clearing found is played for
+// real, so it needs no proof. Only when they fail does the exact search below run.
+//
+// The exact search decides pairings rather than moves. Once it is settled which tile goes with which,
 // taking any settled pair as soon as both of its tiles are free is never wrong (taking tiles only
 // frees others), so a board with every pairing settled is cleared greedily or not at all. The
 // search therefore branches on how the four tiles of one kind pair off (three ways at most) and
 // plays every settled pair the moment it can. What keeps it fast:
 // - the safe reduction: when every tile of a kind still on the board is free, taking them all is
 //   never wrong, so that step is made without branching, as often as it applies;
-// - dead-board proofs: a tile that lies on another (through a stack of tiles still present) must
-//   leave strictly before it, so the two can never be a pair; a kind whose remaining tiles cannot be
-//   paired under that rule is stuck. Beyond that the board is played "loosely" (forced pairs
-//   together, every other tile alone once a possible partner is free or gone): loose play is
-//   easier than the game, so a board it cannot empty is stuck. Every second level also tries every open
-//   pairing of every kind by loose play and drops the ones that fail (from the first run on);
-// - memoisation: a board already shown to be stuck is never searched again (the table keeps the
-//   whole board, not only its hash, so the answer stays exact);
+// - dead-board proofs: a tile that lies on another (through a stack of tiles) must leave strictly
+//   before it, so the two can never be a pair; a kind whose remaining tiles cannot be paired under
+//   that rule is stuck. Beyond that the board is played "loosely" (forced pairs together, every
+//   other tile alone once a possible partner is free or gone): loose play is easier than the game,
+//   so a board it cannot empty is stuck. Every second level also tries every open pairing of every
+//   kind by loose play and drops the ones that fail; at the root (until a round finds nothing new)
+//   and, on long searches, two levels down, every open pairing of one kind is tried against every
+//   open pairing of another, which catches kinds that block each other;
+// - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
+//   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
 // - branch order: a kind with only one way left is settled first, then the kind with the fewest
 //   ways among those with two free tiles;
-// - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the memo, so that
-//   one bad early choice does not hold the search for long.
+// - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
+//   table, with a plain search between runs, so that one bad early choice does not hold the search
+//   for long;
+// - a budget of boards and of time: out of either, the answer is "undecided", never a guess.
 // Kinds with more than four tiles (large maps) are searched move by move.
 #include <chrono>
 #include <cstdint>
@@ -58,6 +66,7 @@ private:
     bool outOfTime();
     bool quick(int depth);
     int weightNow(int t) const;
+    int wayOf(int kind, int a, int b) const;
     bool stuck();
     bool looseClears();
     void setPairs(bool on);
@@ -82,6 +91,8 @@ private:
     int kinds_ = 0;
     std::vector<int> kindOf_;                   // tile -> dense kind number
     std::vector<std::vector<int>> tilesOfKind_;
+    std::vector<int> kindFirst_, kindFlat_;     // the same flat: kind k's tiles from kindFirst_[k]
+    size_t workBound_ = 0;
     // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
     std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
     std::vector<std::vector<int>> leftN_, rightN_;   // per tile: its neighbours on the left, on the right
@@ -105,6 +116,9 @@ private:
     bool hasDeadline_ = false, timedOut_ = false;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t quickNodes_ = 0, quickLimit_ = 0;
+    bool quickShuffle_ = false;
+    uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
+    bool rootPairsDone_ = false;                 // quick() breaks ties at random
     std::vector<int> weight_;                   // per tile: how much it holds back
     bool aborted_ = false;
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board

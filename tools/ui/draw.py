@@ -300,6 +300,15 @@ def check_mark(box=88):
     return svg(box, box, body)
 
 
+def tile_shadow(width=86, height=116, pad=14):
+    """The soft shadow a raised tile casts on the tiles below it: the tile's top face, dark and
+    blurred, in a box pad units wider on each side."""
+    w, h = width + 2 * pad, height + 2 * pad
+    body = ('<rect x="%g" y="%g" width="%g" height="%g" rx="10" fill="#000000" filter="url(#b)"/>'
+            % (pad, pad, width, height))
+    return svg(w, h, body, blur_filter("b", 4.5))
+
+
 def dot(size, color, opacity=1.0, ring_color=None):
     c = size / 2
     body = '<circle cx="%g" cy="%g" r="%g" fill="%s" opacity="%g"/>' % (c, c, c - 1, color, opacity)

@@ -223,6 +223,7 @@ def atlas_frames():
     f["img/pt1.png"] = draw.dot(14, "#FFFFFF", 0.45)
     f["img/pt.png"] = draw.dot(18, draw.GOLD, 1.0, ring_color="#FFFFFF")
     f["img/dim.png"] = draw.solid("#120C08")
+    f["img/tile_shadow.png"] = draw.tile_shadow()
     f["img/ivory.png"] = draw.solid("#FFF9E5")
     f["img/lock.png"] = draw.lock(40)
     for state in ("locked", "open", "clear"):

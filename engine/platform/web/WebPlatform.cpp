@@ -168,6 +168,10 @@ Key keyFor(const EmscriptenKeyboardEvent* e) {
     if (code == "ArrowUp") return Key::KEY_UP_ARROW;
     if (code == "ArrowDown") return Key::KEY_DOWN_ARROW;
     if (code == "ControlLeft" || code == "ControlRight") return Key::KEY_CTRL;
+    if (code == "ShiftLeft" || code == "ShiftRight") return Key::KEY_SHIFT;
+    if (code == "Tab") return Key::KEY_TAB;
+    if (code == "Home") return Key::KEY_HOME;
+    if (code == "End") return Key::KEY_END;
     if (code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
         return static_cast<Key>(static_cast<int>(Key::KEY_A) + (code[3] - 'A'));
     if (code.size() == 6 && code.compare(0, 5, "Digit") == 0 && code[5] >= '0' && code[5] <= '9')
@@ -179,7 +183,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key key = keyFor(e);
     if (key == Key::KEY_NONE || e->repeat) return EM_FALSE;
     Director::getInstance()->getEventDispatcher()->queueKey(key, type == EMSCRIPTEN_EVENT_KEYDOWN);
-    return EM_TRUE;   // Backspace must not navigate, Space must not scroll
+    return EM_TRUE;   // Backspace must not navigate, Space must not scroll, Tab must not leave the game
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {

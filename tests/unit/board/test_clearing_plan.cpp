@@ -2,27 +2,18 @@
 // board, and it finds its place again when the board leaves the plan.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "ClearingPlan.h"
 #include "ModelFixture.h"
 
 namespace {
 
-std::vector<ClearingPlan::TileId> identity(const board::Board& b) {
-    std::vector<ClearingPlan::TileId> ids(b.size());
-    std::iota(ids.begin(), ids.end(), 0);
-    return ids;
-}
-
 // Takes the plan's pairs until the board is empty or the plan has none; the pairs taken.
 int follow(ClearingPlan& plan, board::Board& b, int limit = 1000) {
-    const auto ids = identity(b);
     int taken = 0;
-    ClearingPlan::TileId x = 0, y = 0;
-    while (!b.empty() && taken < limit && plan.next(b, ids, x, y)) {
-        EXPECT_EQ(b.check(static_cast<int>(x), static_cast<int>(y)), board::MoveError::None);
-        EXPECT_FALSE(b.match(static_cast<int>(x), static_cast<int>(y)).shuffled) << "the plan led to a shuffle";
+    int x = -1, y = -1;
+    while (!b.empty() && taken < limit && plan.next(b, x, y)) {
+        EXPECT_EQ(b.check(x, y), board::MoveError::None);
+        EXPECT_FALSE(b.match(x, y).shuffled) << "the plan led to a shuffle";
         ++taken;
     }
     return taken;
@@ -54,6 +45,18 @@ TEST(ClearingPlan, ABoardNoOrderClearsHasNoPlan) {
     // two stacks of two, each holding the other's partner: the tops differ, so nothing is free to pair
     board::Board b = model::boardWith(5, 1, {{0, 0, 0}, {0, 0, 1}, {4, 0, 0}, {4, 0, 1}}, {1, 2, 2, 1});
     ClearingPlan plan;
-    ClearingPlan::TileId x = 0, y = 0;
-    EXPECT_FALSE(plan.next(b, identity(b), x, y));
+    int x = -1, y = -1;
+    EXPECT_FALSE(plan.next(b, x, y));
+}
+
+TEST(ClearingPlan, ANewDealOfTheSameMapIsPlannedAfresh) {
+    // the same map numbers its tiles the same way: the old plan's pairs must not be handed over
+    const board::LevelMap turtle = model::mapOf(model::fixtureBytes("turtle.map"));
+    ClearingPlan plan;
+    board::Board first = board::Board::dealt(turtle, 7);
+    int x = -1, y = -1;
+    ASSERT_TRUE(plan.next(first, x, y));
+    board::Board second = board::Board::dealt(turtle, 8);
+    EXPECT_EQ(follow(plan, second), 72);
+    EXPECT_TRUE(second.empty());
 }

@@ -314,7 +314,10 @@ TEST_F(RulesTest, HighlightAndDepthModes) {
         for (Card* c : board->cards) out.push_back(c->face->getColor());
         return out;
     };
-    const std::vector<Color3B> highlight = {kGrey, kGrey, kWhite, kWhite, kWhite, kWhite};
+    // highlight: free tiles light, blocked ones dark; the table, one layer down, a little darker
+    // than the top in both, so the layer shows too
+    const Color3B grey1(94, 94, 94), white1(241, 241, 241);
+    const std::vector<Color3B> highlight = {grey1, grey1, white1, white1, kWhite, kWhite};
     EXPECT_EQ(colours(), highlight);
     board->setChoice();
     const Color3B d1(195, 195, 195);

@@ -179,6 +179,9 @@ TEST(Solver, ClearsUniformTurtleDealsWithOrdersTheGameAccepts) {
         if (!r.solvable) continue;
         ++cleared;
         EXPECT_TRUE(replays(tiles, r.moves)) << "deal " << deal;
+        // the replay can fail: the same moves backwards start with tiles that lie under others
+        const std::vector<std::pair<int, int>> backwards(r.moves.rbegin(), r.moves.rend());
+        EXPECT_FALSE(replays(tiles, backwards)) << "deal " << deal;
     }
     EXPECT_GE(cleared, 3);
 }
