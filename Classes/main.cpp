@@ -27,7 +27,7 @@ const char* const kUsage =
     "               [--deal R_S:N] [--reduced-motion]\n"
     "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
-    "  --script FILE         drive the game from FILE (commands in Classes/ScriptRunner.h);\n"
+    "  --script FILE         drive the game from FILE (commands in Classes/automation/ScriptRunner.h);\n"
     "                        headless runs end when the script ends\n"
     "  --data-dir DIR        where settings.json and leaderboards.txt live\n"
     "                        (default $XDG_DATA_HOME/mahjong or ~/.local/share/mahjong)\n"

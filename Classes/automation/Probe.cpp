@@ -188,6 +188,21 @@ std::string dumpState() {
     field("record", built ? board::toJson(board::recordOf(board->model())) : std::string("null"));
     field("selected", std::to_string(board ? board->selectCount : 0));
     field("cursor", std::to_string(board ? board->cursorTile() : -1));
+    // the player's view: the zoom over the fitted view, the board's centre where a tap would land
+    const BoardView* view = board ? &board->boardView() : nullptr;
+    const Vec2 centre = view ? view->boxCentre() + Vec2{0, game->getPositionY()} : Vec2{};
+    field("boardScale", num(view ? view->zoom() : 1));
+    field("boardX", num(centre.x));
+    field("boardY", num(centre.y));
+    // the tiles' box there: [left, bottom, right, top]
+    std::string box = "[]";
+    if (view) {
+        const eng::Rect r = view->layerBox();
+        const float dy = game->getPositionY();
+        box = "[" + num(r.getMinX()) + "," + num(r.getMinY() + dy) + "," + num(r.getMaxX()) + "," + num(r.getMaxY() + dy) + "]";
+    }
+    field("boardBox", box);
+    field("boardVisible", boolText(board && !board->boardHidden() && board->boardNode && board->boardNode->isVisible()));
     field("timeLeft", num(game ? game->timeLeft : 0));
     field("elapsed", num(game ? game->timeElapsed : 0));
     field("stars", std::to_string(data->playStars));
@@ -207,6 +222,7 @@ std::string dumpState() {
         if (eng::Texture2D* texture = bg->getTexture()) background = texture->getPath();
     field("background", eng::jsonQuote(background));
     field("choice", boolText(board ? board->getChoice() : false));
+    field("boardVisible", boolText(board ? board->isBoardShown() : false));
     const int r = data->roundIndex, s = data->stageIndex;
     const bool valid = r >= 0 && r < 6 && s >= 0 && s < 72;
     field("stageState", std::to_string(valid ? static_cast<int>(data->stageState[r][s]) : 0));

@@ -41,6 +41,7 @@ bool keyFromName(const std::string& name, EventKeyboard::KeyCode& out) {
         {"tab", K::KEY_TAB},
         {"home", K::KEY_HOME},
         {"end", K::KEY_END},
+        {"0", K::KEY_0},
     };
     for (const auto& k : keys)
         if (name == k.name) {
@@ -110,6 +111,18 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
                 bad("wait needs a number of seconds");
                 continue;
             }
+        } else if (c.verb == "rdown" || c.verb == "rmove" || c.verb == "rup") {
+            if (!(words >> c.x >> c.y) || !std::isfinite(c.x) || !std::isfinite(c.y)) {
+                bad("a point needs X and Y");
+                continue;
+            }
+            c.id = eng::kSecondaryPointer;
+        } else if (c.verb == "wheel") {
+            if (!(words >> c.x >> c.y >> c.amount) || !std::isfinite(c.x) || !std::isfinite(c.y) ||
+                !std::isfinite(c.amount) || std::fabs(c.amount) > 100) {
+                bad("wheel needs X, Y and a number of notches (-100 to 100)");
+                continue;
+            }
         } else if (c.verb == "tap" || c.verb == "down" || c.verb == "move" || c.verb == "up" || c.verb == "cancel") {
             if (!(words >> c.x >> c.y) || !std::isfinite(c.x) || !std::isfinite(c.y)) {
                 bad("a point needs X and Y");
@@ -175,12 +188,16 @@ void ScriptRunner::run(const Command& c) {
         waitFrames_ = std::lround(c.x / director->getAnimationInterval());
     } else if (v == "tap") {
         tapAt(Vec2{c.x, c.y});
-    } else if (v == "down" || v == "move" || v == "up" || v == "cancel") {
+    } else if (v == "wheel") {
+        const Vec2 p{c.x, c.y};
+        const float amount = c.amount;
+        steps_.push_back([p, amount] { dispatcher()->queueScroll(p, amount); });
+    } else if (v == "down" || v == "move" || v == "up" || v == "cancel" || v == "rdown" || v == "rmove" || v == "rup") {
         using Phase = EventDispatcher::TouchPhase;
-        const Phase phase = v == "down"   ? Phase::Began
-                            : v == "move" ? Phase::Moved
-                            : v == "up"   ? Phase::Ended
-                                          : Phase::Cancelled;
+        const Phase phase = v == "down" || v == "rdown"   ? Phase::Began
+                            : v == "move" || v == "rmove" ? Phase::Moved
+                            : v == "up" || v == "rup"     ? Phase::Ended
+                                                          : Phase::Cancelled;
         const Vec2 p{c.x, c.y};
         const int id = c.id;
         steps_.push_back([phase, p, id] { sendTouch(phase, p, id); });

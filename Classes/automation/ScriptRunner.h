@@ -6,11 +6,14 @@
 //   tap X Y             press and release at (X, Y), design units of the visible area, y up
 //   down X Y / move X Y / up X Y / cancel X Y
 //                       one phase of a touch; an optional third number is the finger (0 to 9)
+//   rdown X Y / rmove X Y / rup X Y
+//                       one phase of a drag with the mouse's right button (the secondary pointer)
+//   wheel X Y NOTCHES   the mouse wheel turned at (X, Y); positive notches zoom in
 //   tapnode PATH        tap the centre of a node: "btnStart", or "sprRound0/round" (the node "round"
 //                       under the first node named "sprRound0"), popups included
 //   back                the back key
 //   key NAME            a key pressed and released: h, s, z, y, p, space, enter, left, right, up, down,
-//                       escape, backspace, ctrl, shift; "ctrl+shift+z" holds the keys before each plus
+//                       escape, backspace, ctrl, shift, 0; "ctrl+shift+z" holds the keys before each plus
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); a board still dealing or
 //                       shuffling is waited for, up to 10 s; nothing when no pair is free
@@ -50,6 +53,7 @@ private:
         std::string arg;
         float x = 0, y = 0;
         int id = 0;   // the finger of a touch phase
+        float amount = 0;   // the wheel's notches
         int line = 0;
     };
     void run(const Command& c);   // false when the command keeps the rest for later frames

@@ -80,11 +80,21 @@ void GamePlay::readTile() { eng::SpriteFrameCache::getInstance()->addSpriteFrame
 void GamePlay::createBoardNode() {
     if (boardNode) return;
     boardNode = eng::Sprite::create();
-    boardNode->setPosition(512, 364);
-    boardNode->setAnchorPoint(Vec2{0.5f, 0.5f});
+    boardNode->setAnchorPoint(Vec2{0, 0});   // the node's origin is the board's: BoardView's formulas hold
     boardNode->setContentSize(eng::Size{1, 1});
     addChild(boardNode, 1);
+    const GameData* data = GameData::getInstance();
+    // the visible band of this layer (the scene's layer sits at the screen offset)
+    view_.setVisibleArea(eng::Rect{0, -data->screenOffset, data->screenSize.width, data->screenSize.height});
+    view_.setFitted(Vec2{512, 364}, 1, 0);
+    applyView();
 }
+
+void GamePlay::setBoardShown(bool shown) {
+    if (boardNode && boardNode->isVisible() != shown) boardNode->setVisible(shown);
+}
+
+bool GamePlay::isBoardShown() const { return boardNode && boardNode->isVisible(); }
 
 void GamePlay::loadMap(const char* name) {
     const eng::Data data = eng::FileUtils::getInstance()->getDataFromFile(name);
@@ -193,6 +203,14 @@ bool GamePlay::bContainPoint(eng::Node* n, const Vec2& p) const {
     return p.x >= left && p.x <= left + w && p.y >= bottom && p.y <= bottom + h;
 }
 
+int GamePlay::tileAt(const Vec2& p) const {
+    if (hidden_) return -1;
+    for (size_t i = cards.size(); i-- > 0;) {
+        if (bContainPoint(cards[i], p)) return cards[i]->state == 3 ? -1 : static_cast<int>(i);
+    }
+    return -1;
+}
+
 void GamePlay::removeCard() {
     const int first = selectIndex[0];
     if (selectCount == 1 && first >= 0 && static_cast<size_t>(first) < cards.size())
@@ -226,14 +244,7 @@ void GamePlay::touchDown(const Vec2& p) {
             }
         }
     }
-    int h = -1;
-    for (size_t i = cards.size(); i-- > 0;) {
-        if (bContainPoint(cards[i], p)) {
-            h = static_cast<int>(i);
-            break;
-        }
-    }
-    selectCard(h);
+    selectCard(tileAt(p));
 }
 
 void GamePlay::pressTile(int tile) {
@@ -515,6 +526,48 @@ void GamePlay::setBoardSize(bool on, float seconds) {
         middle = areaTop - s * extentH / 2;
     }
     const Vec2 target{520 - (maxX + minX) * s / 2, middle - (maxY + minY) * s / 2};
-    boardNode->stopAllActions();
-    boardNode->runAction(eng::Spawn::create(eng::MoveTo::create(seconds, target), eng::ScaleTo::create(seconds, s)));
+    // the tiles' box in the board's coordinates, for the view's limits
+    view_.setBoardBox(eng::Rect{minX - 47.5f, minY - 62.0f, static_cast<float>(maxX - minX + 95),
+                                static_cast<float>(maxY - minY + 124)});
+    view_.setFitted(target, s, seconds);
+    applyView();
+}
+
+// ---- the player's view ---------------------------------------------------------------------------
+
+void GamePlay::applyView() {
+    if (!boardNode) return;
+    boardNode->setPosition(view_.position());
+    boardNode->setScale(view_.scale());
+    if (!view_.animating()) {
+        unschedule("boardView");
+    } else if (!isScheduled("boardView")) {
+        schedule(
+            [this](float dt) {
+                view_.step(dt);
+                applyView();
+            },
+            0, "boardView");
+    }
+}
+
+void GamePlay::zoomBoard(const Vec2& focus, float factor) {
+    view_.zoomAbout(focus, factor);
+    applyView();
+}
+
+void GamePlay::panBoard(const Vec2& delta) {
+    view_.panBy(delta);
+    applyView();
+}
+
+void GamePlay::resetBoardView() {
+    view_.reset(0.3f);
+    applyView();
+}
+
+void GamePlay::setBoardHidden(bool hidden) {
+    hidden_ = hidden;
+    if (!boardNode) return;
+    boardNode->setVisible(!hidden);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardView.h"
 #include "BoardCursor.h"
 #include "Card.h"
 #include "GamePlayDelegate.h"
@@ -49,6 +50,8 @@ public:
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
     void createBoardNode();                            // the empty node that holds the tiles
+    void setBoardShown(bool shown);                    // hides or shows every tile at once
+    bool isBoardShown() const;
     void loadMap(const char* name);                    // reads the map file and builds the board
     // The stage's map was missing, unreadable or refused: the board has no tiles and cannot be played.
     bool mapFailed() const { return mapFailed_; }
@@ -93,7 +96,20 @@ public:
     void reShakeCardFinish();
     bool undoCard();
     bool redoCard();
+    // The fitted view for the tiles left (the auto-zoom as the board empties when on), reached in
+    // `seconds`; the player's zoom and pan stay on top of it.
     void setBoardSize(bool on, float seconds);
+
+    // ---- the player's view (BoardView): points in this layer's coordinates
+    void zoomBoard(const eng::Vec2& focus, float factor);
+    void panBoard(const eng::Vec2& delta);
+    void resetBoardView();                             // back to the fitted view, animated
+    const BoardView& boardView() const { return view_; }
+    // The index in cards of the tile a touch at p would take, or -1 (empty table or a taken tile).
+    int tileAt(const eng::Vec2& p) const;
+    // The board hidden (while the play is paused): no tile can be seen or studied.
+    void setBoardHidden(bool hidden);
+    bool boardHidden() const { return hidden_; }
 
     eng::Node* boardNode = nullptr;
     GamePlayDelegate* delegate = nullptr;
@@ -124,6 +140,10 @@ private:
     void syncCard(Card* card);    // kind, picture and place from the model
     void animateShuffle();
     bool autoZoom() const;
+    void applyView();             // the board node where the view says, animating while it must
+
+    BoardView view_;
+    bool hidden_ = false;
 
     board::PlaySetup setup;
     board::Play play;

@@ -177,6 +177,11 @@ void MainGame::onEnter() {
         board->setDelegate(this);
         if (board->mapFailed()) showLoadFailure();
     }
+    // two fingers on the board: what the first one began is dropped
+    gestures.onPinchStart = [this] {
+        releaseControls();
+        if (board) board->removeCard();
+    };
     googleAnalyticsScreen(strFormat("maingame%d:%d", data->roundIndex, data->stageIndex));
     Stats::getInstance()->beginPlay(data->roundIndex, daily::activeDate());
     schedule([this](float dt) { playTime(dt); }, 0, "playTime");
@@ -264,7 +269,25 @@ void MainGame::touchDown(const Vec2& point) {
             return;
         }
     }
-    if (board) board->touchDown(point);
+    if (!board) return;
+    if (board->tileAt(point) < 0) {
+        if (gestures.tableTap(point, eng::Director::getInstance()->getTotalFrames())) board->resetBoardView();
+        return;
+    }
+    board->touchDown(point);
+}
+
+bool MainGame::anyTouch(eng::EventDispatcher::TouchPhase phase, int id, const Vec2& point) {
+    return gestures.touch(phase, id, point, board, !curPopup);
+}
+
+void MainGame::scroll(const Vec2& point, float amount) {
+    if (!curPopup) gestures.scroll(point, amount, board);
+}
+
+void MainGame::releaseControls() {
+    for (const char* name : kControls)
+        if (eng::Node* b = control(name)) b->setScale(1.0f);
 }
 
 void MainGame::touchMove(const Vec2& point) {
@@ -272,8 +295,7 @@ void MainGame::touchMove(const Vec2& point) {
 }
 
 void MainGame::touchUp(const Vec2& point) {
-    for (const char* name : kControls)
-        if (eng::Node* b = control(name)) b->setScale(1.0f);
+    releaseControls();
     for (const char* name : kControls) {
         if (bContainPoint(control(name), point)) {
             pressButton(name);
@@ -332,6 +354,9 @@ void MainGame::keyCommand(eng::EventKeyboard::KeyCode code) {
     case K::KEY_Y: pressButton("btnRedo"); break;
     case K::KEY_P:
     case K::KEY_SPACE: pressButton("btnPause"); break;
+    case K::KEY_0:
+        if (board) board->resetBoardView();
+        break;
     default: NuvLayer::keyCommand(code); break;
     }
 }
@@ -348,6 +373,9 @@ std::string MainGame::getTime() const {
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
 void MainGame::playTime(float seconds) {
+    // The board is hidden while the pause popup is open, whichever way it was opened, so a
+    // stopped clock cannot be used to study the tiles; it comes back as the play resumes.
+    if (board) board->setBoardShown(!(curPopup && openPopupType == POPUP_PAUSE));
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
     board->model().advance(seconds);
@@ -413,4 +441,17 @@ void MainGame::popupClose_delegate() {
     setBg();
     if (board) board->changeTile(GameData::getInstance()->tileIndex);
     NuvLayer::popupClose_delegate();
+    syncBoardHidden();
+}
+
+void MainGame::makePopup(POPUP_TYPE type) {
+    NuvLayer::makePopup(type);
+    syncBoardHidden();
+}
+
+void MainGame::syncBoardHidden() {
+    // Any popup stops the clock, so the board is hidden under it (it cannot be studied for free);
+    // the result and the review come once the play is over and leave it as it ended.
+    const bool stopped = curPopup && openPopupType != POPUP_RESULT && openPopupType != POPUP_REVIEW;
+    if (board) board->setBoardHidden(stopped);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "BoardGestures.h"
 #include "GamePlayDelegate.h"
 #include "NuvLayer.h"
 #include "Play.h"
@@ -39,6 +40,9 @@ public:
     void touchDown(const eng::Vec2& point) override;
     void touchMove(const eng::Vec2& point) override;
     void touchUp(const eng::Vec2& point) override;
+    bool anyTouch(eng::EventDispatcher::TouchPhase phase, int id, const eng::Vec2& point) override;
+    void scroll(const eng::Vec2& point, float amount) override;
+    void makePopup(POPUP_TYPE type) override;
     void popupClose_delegate() override;
     void gameClear_delegate() override;
     void timeUp_delegate() override;
@@ -65,6 +69,9 @@ private:
     eng::Node* control(const char* name) const;   // a button of the layout or of the failure note
     void pressButton(const char* name);   // the release action of one control button
     eng::Node* star(int i) const;
+    void releaseControls();               // every control button back to its size, nothing pressed
+    void syncBoardHidden();               // the board hidden while a popup stops the play
+    BoardGestures gestures;
     bool ctrlHeld = false;
     bool shiftHeld = false;
 };

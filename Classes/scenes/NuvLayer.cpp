@@ -55,6 +55,12 @@ void NuvLayer::onEnter() {
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](EventKeyboard::KeyCode code, eng::Event*) { handleKeyReleased(code); };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    auto* mouse = eng::EventListenerMouse::create();
+    mouse->onScroll = [this](const Vec2& at, float amount, eng::Event*) {
+        if (curPopup || plugins::GameServices::getInstance()->isOverlayShown()) return;
+        scroll(reTouchPoint(at), amount);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(mouse, this);
 }
 
 void NuvLayer::onExit() {
@@ -85,6 +91,8 @@ void NuvLayer::setScale(std::initializer_list<const char*> names, float scale) c
 void NuvLayer::touchDown(const Vec2&) {}
 void NuvLayer::touchMove(const Vec2&) {}
 void NuvLayer::touchUp(const Vec2&) {}
+bool NuvLayer::anyTouch(eng::EventDispatcher::TouchPhase, int, const Vec2&) { return false; }
+void NuvLayer::scroll(const Vec2&, float) {}
 
 Vec2 NuvLayer::reTouchPoint(const Vec2& point) const {
     return Vec2{point.x, point.y - GameData::getInstance()->screenOffset};
@@ -109,7 +117,9 @@ void NuvLayer::routeUp(const Vec2& p) {
 void NuvLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     if (plugins::GameServices::getInstance()->isOverlayShown()) return;
     for (eng::Touch* t : touches) {
-        if (!t || t->getId() != touchId) continue;
+        if (!t || anyTouch(eng::EventDispatcher::TouchPhase::Began, t->getId(), reTouchPoint(t->getLocation())) ||
+            t->getId() != touchId)
+            continue;
         setFocusLook(false);
         focusNode_ = nullptr;
         routeDown(reTouchPoint(t->getLocation()));
@@ -119,7 +129,9 @@ void NuvLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
 void NuvLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches) {
     if (plugins::GameServices::getInstance()->isOverlayShown()) return;
     for (eng::Touch* t : touches)
-        if (t && t->getId() == touchId) routeMove(reTouchPoint(t->getLocation()));
+        if (t && !anyTouch(eng::EventDispatcher::TouchPhase::Moved, t->getId(), reTouchPoint(t->getLocation())) &&
+            t->getId() == touchId)
+            routeMove(reTouchPoint(t->getLocation()));
 }
 
 void NuvLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
@@ -131,7 +143,9 @@ void NuvLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
         return;
     }
     for (eng::Touch* t : touches)
-        if (t && t->getId() == touchId) routeUp(reTouchPoint(t->getLocation()));
+        if (t && !anyTouch(eng::EventDispatcher::TouchPhase::Ended, t->getId(), reTouchPoint(t->getLocation())) &&
+            t->getId() == touchId)
+            routeUp(reTouchPoint(t->getLocation()));
 }
 
 // ---- hit tests -----------------------------------------------------------------------------------

@@ -33,6 +33,12 @@ public:
     virtual void touchDown(const eng::Vec2& point);
     virtual void touchMove(const eng::Vec2& point);
     virtual void touchUp(const eng::Vec2& point);
+    // Every touch (each finger, the mouse's buttons: engine/input/Touch.h), in this layer's
+    // coordinates, before the honoured finger is routed, popups open or not. True when the layer
+    // took it for a gesture of its own: the honoured finger is then not routed.
+    virtual bool anyTouch(eng::EventDispatcher::TouchPhase phase, int id, const eng::Vec2& point);
+    // The mouse wheel at a point of this layer, in notches (positive zooms in), while no popup is open.
+    virtual void scroll(const eng::Vec2& point, float amount);
     void popupClose_delegate() override;
     void changePopup_delegate(POPUP_TYPE type) override;
     void videoOK_delegate() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Types.h"
 // What a listener receives besides its data; stopping propagation keeps it from listeners below.
 #include <cstdint>
 
@@ -6,7 +7,7 @@ namespace eng {
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD };
+    enum class Type { TOUCH, KEYBOARD, MOUSE };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
     Type getType() const { return type_; }
@@ -53,6 +54,19 @@ private:
 class EventTouch : public Event {
 public:
     EventTouch() : Event(Type::TOUCH) {}
+};
+
+// The mouse wheel: a location in design units of the visible area (y up) and an amount in notches,
+// positive away from the player (the way that zooms in).
+class EventMouse : public Event {
+public:
+    EventMouse(const Vec2& location, float scroll) : Event(Type::MOUSE), location_(location), scroll_(scroll) {}
+    Vec2 getLocation() const { return location_; }
+    float getScroll() const { return scroll_; }
+
+private:
+    Vec2 location_;
+    float scroll_;
 };
 
 }  // namespace eng

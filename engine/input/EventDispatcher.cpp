@@ -1,6 +1,7 @@
 #include "engine/input/EventDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
@@ -86,6 +87,16 @@ void EventDispatcher::queueKey(EventKeyboard::KeyCode code, bool pressed) {
     q.isKey = true;
     q.key = code;
     q.pressed = pressed;
+    queue_.push_back(std::move(q));
+    frames::request();
+}
+
+void EventDispatcher::queueScroll(const Vec2& location, float amount) {
+    if (!std::isfinite(amount) || amount == 0) return;
+    Queued q;
+    q.isScroll = true;
+    q.points.push_back(TouchPoint{0, location});
+    q.scroll = amount;
     queue_.push_back(std::move(q));
     frames::request();
 }
@@ -180,14 +191,29 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode key, bool pressed) {
     compact();
 }
 
+void EventDispatcher::dispatchScroll(const Vec2& location, float amount) {
+    std::vector<EventListener*> ls = listenersInOrder(static_cast<int>(EventListener::Type::MOUSE));
+    EventMouse event(location, amount);
+    ++dispatching_;
+    for (EventListener* l : ls) {
+        if (l->removed_ || event.isStopped()) continue;
+        auto* ml = static_cast<EventListenerMouse*>(l);
+        if (ml->onScroll) ml->onScroll(location, amount, &event);
+    }
+    --dispatching_;
+    for (EventListener* l : ls) l->release();
+    compact();
+}
+
 void EventDispatcher::dispatchQueued(bool deliver) {
     std::vector<Queued> queue;
     queue.swap(queue_);
     for (const Queued& q : queue) {
         if (deliver) {
             if (q.isKey) dispatchKey(q.key, q.pressed);
+            else if (q.isScroll) dispatchScroll(q.points[0].location, q.scroll);
             else dispatchTouches(q.phase, q.points);
-        } else if (!q.isKey && (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled)) {
+        } else if (!q.isKey && !q.isScroll && (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled)) {
             // dropped; a finger lifted now is forgotten, so its next press starts afresh
             for (const TouchPoint& p : q.points) {
                 auto it = touches_.find(p.id);

@@ -32,6 +32,7 @@ public:
     };
     void queueTouches(TouchPhase phase, std::vector<TouchPoint> points);
     void queueKey(EventKeyboard::KeyCode code, bool pressed);
+    void queueScroll(const Vec2& location, float amount);   // the wheel, in notches (EventMouse)
     size_t queuedCount() const { return queue_.size(); }
 
     // The input step: delivers (or, with deliver false, drops) everything queued so far.
@@ -41,6 +42,8 @@ public:
 private:
     struct Queued {
         bool isKey = false;
+        bool isScroll = false;                              // location in points[0], amount in scroll
+        float scroll = 0;
         TouchPhase phase = TouchPhase::Began;
         std::vector<TouchPoint> points;
         EventKeyboard::KeyCode key = EventKeyboard::KeyCode::KEY_NONE;
@@ -48,6 +51,7 @@ private:
     };
     void dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
     void dispatchKey(EventKeyboard::KeyCode key, bool pressed);
+    void dispatchScroll(const Vec2& location, float amount);
     std::vector<EventListener*> listenersInOrder(int type);   // retained copies, top-most node first
     void compact();
 

@@ -14,7 +14,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ALL_AT_ONCE, KEYBOARD };
+    enum class Type { TOUCH_ALL_AT_ONCE, KEYBOARD, MOUSE };
     Type getType() const { return type_; }
     Node* getNode() const { return node_; }
     void setEnabled(bool on) { enabled_ = on; }
@@ -49,6 +49,16 @@ public:
 
 private:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+class EventListenerMouse : public EventListener {
+public:
+    static EventListenerMouse* create();
+    using Callback = std::function<void(const Vec2& location, float scroll, Event*)>;
+    Callback onScroll;   // the wheel; see EventMouse
+
+private:
+    EventListenerMouse() : EventListener(Type::MOUSE) {}
 };
 
 }  // namespace eng

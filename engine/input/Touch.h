@@ -1,10 +1,14 @@
 #pragma once
 // One finger (or the mouse, id 0) from its start to its end. Locations in design units of the
-// visible area, y up.
+// visible area, y up. Ids: 0 is the mouse's left button or the first finger, fingers have small ids
+// of their own (below kSecondaryPointer), and a drag with the mouse's right or middle button is the
+// touch kSecondaryPointer (no game presses anything with it; the play pans the board).
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 
 namespace eng {
+
+constexpr int kSecondaryPointer = 11;
 
 class Touch : public Ref {
 public:

@@ -32,7 +32,8 @@ protected:
             view_, [this](Phase p, std::vector<SdlInput::Point> pts) {
                 for (auto& t : pts) seen_.push_back({p, t.id, t.location});
             },
-            [this](EventKeyboard::KeyCode k, bool down) { keys_.push_back({k, down}); });
+            [this](EventKeyboard::KeyCode k, bool down) { keys_.push_back({k, down}); },
+            [this](const Vec2& at, float amount) { scrolls_.push_back({at, amount}); });
     }
     void TearDown() override {
         view_->release();
@@ -68,6 +69,7 @@ protected:
     std::unique_ptr<SdlInput> input_;
     std::vector<Seen> seen_;
     std::vector<std::pair<EventKeyboard::KeyCode, bool>> keys_;
+    std::vector<std::pair<Vec2, float>> scrolls_;
 };
 
 }  // namespace
@@ -90,10 +92,43 @@ TEST_F(SdlInputTest, LeftMouseIsTouchZeroInDesignUnitsOfTheLetterboxedView) {
 }
 
 TEST_F(SdlInputTest, OtherButtonsAndMouseEventsMadeFromFingersAreNotTouches) {
-    mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_BUTTON_X1);
     mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
     mouse(SDL_MOUSEBUTTONUP, 100, 50);                       // an up without a down
     EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(SdlInputTest, RightOrMiddleDragIsTheSecondaryPointerAndTheWheelScrollsAtThePointer) {
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_BUTTON_MIDDLE);  // the right button's drag goes on
+    mouse(SDL_MOUSEMOTION, 50, 100);
+    mouse(SDL_MOUSEBUTTONUP, 50, 100, SDL_BUTTON_MIDDLE);     // not the button that began it
+    mouse(SDL_MOUSEBUTTONUP, 150, 0, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEMOTION, 70, 70);                          // released: nothing
+    ASSERT_EQ(seen_.size(), 3u);
+    const Phase phases[] = {Phase::Began, Phase::Moved, Phase::Ended};
+    const Vec2 where[] = {Vec2(50, 50), Vec2(0, 0), Vec2(100, 100)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen_[i].phase, phases[i]) << i;
+        EXPECT_EQ(seen_[i].id, kSecondaryPointer) << i;
+        EXPECT_NEAR(seen_[i].at.x, where[i].x, 1e-3) << i;
+        EXPECT_NEAR(seen_[i].at.y, where[i].y, 1e-3) << i;
+    }
+    // the wheel: at the pointer, positive away from the player whatever the system's direction
+    for (Uint32 direction : {SDL_MOUSEWHEEL_NORMAL, SDL_MOUSEWHEEL_FLIPPED}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = 2;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = 150, e.wheel.mouseY = 0;
+        input_->handle(e);
+    }
+    ASSERT_EQ(scrolls_.size(), 2u);
+    EXPECT_NEAR(scrolls_[0].first.x, 100, 1e-3);
+    EXPECT_NEAR(scrolls_[0].first.y, 100, 1e-3);
+    EXPECT_FLOAT_EQ(scrolls_[0].second, 2);
+    EXPECT_FLOAT_EQ(scrolls_[1].second, -2);
+    EXPECT_EQ(seen_.size(), 3u);                             // and no touch
 }
 
 TEST_F(SdlInputTest, LosingFocusWhilePressedCancelsTheMouseTouch) {

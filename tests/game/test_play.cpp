@@ -110,6 +110,9 @@ TEST(Play, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_EQ(run.lines[3]["text"], shown);
     EXPECT_EQ(run.lines[4]["popup"], 0);
     EXPECT_NEAR(num(run.lines[5], "elapsed") - num(run.lines[4], "elapsed"), 2.0, 0.05);
+    // the tiles are hidden for as long as the popup is open, and back once the play resumes
+    for (size_t i : {0, 2}) EXPECT_EQ(run.lines[i]["boardVisible"], false) << i;
+    for (size_t i : {4, 5}) EXPECT_EQ(run.lines[i]["boardVisible"], true) << i;
 }
 
 TEST(Play, HintAndShuffleCostEightSecondsUndoNothing) {
@@ -326,18 +329,20 @@ TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
     }
 }
 
-TEST(Play, UndoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
+TEST(Play, UndoRedoShuffleAndHintDoNothingBetweenTheLastMatchAndTheResult) {
     GameSandbox box{GameSandbox::SmallBoards{}};
     // pairs with no wait between them: the keys come in the frames right after the last match
     std::string s = steps::toPlay();
     for (int i = 0; i < 60; ++i) s += "pair\n";
-    s += "dump\nkey z\nkey s\nkey h\ntapnode btnUndo\ndump\nwait 1.5\ndump\n";
+    s += "dump\nkey z\nkey y\nkey s\nkey h\ntapnode btnUndo\ntapnode btnRedo\ndump\nwait 1.5\ndump\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.lines.size(), 3u) << run.err;
     ASSERT_EQ(run.lines[0]["cards"], 0) << "the board was not cleared";
     ASSERT_EQ(run.lines[0]["popup"], 0) << "the result came before the keys";
     EXPECT_EQ(run.lines[1]["cards"], 0);
-    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 6.0 / 60, 0.05) << "no penalty";
+    EXPECT_NEAR(num(run.lines[0], "timeLeft") - num(run.lines[1], "timeLeft"), 8.0 / 60, 0.05) << "no penalty";
+    EXPECT_EQ(run.lines[1]["undoable"], run.lines[0]["undoable"]);
+    EXPECT_EQ(run.lines[1]["redoable"], 0);
     EXPECT_EQ(run.lines[2]["popup"], 4);
     EXPECT_EQ(run.lines[2]["cards"], 0);
 }
@@ -382,6 +387,10 @@ TEST(Play, KeyboardDuringPlay) {
     EXPECT_TRUE(focus.rfind("btn", 0) == 0 || focus.rfind("cb", 0) == 0) << focus;
     EXPECT_EQ(run.lines[4]["popup"], 3);   // space pauses again after the back key resumed
     EXPECT_EQ(run.lines[5]["popup"], 0);   // and P resumes
+    EXPECT_EQ(run.lines[1]["boardVisible"], true);
+    EXPECT_EQ(run.lines[2]["boardVisible"], false);   // a pause by key hides the tiles too
+    EXPECT_EQ(run.lines[4]["boardVisible"], false);
+    EXPECT_EQ(run.lines[5]["boardVisible"], true);
 }
 
 TEST(Play, EnterPressesTheFocusedMenuButton) {

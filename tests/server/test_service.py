@@ -4,9 +4,10 @@ results and the rate limits across two servers."""
 import copy
 import datetime
 import os
+import time
 import unittest
 
-from harness import Stack, replays
+from harness import Server, Stack, replays
 
 
 class ServiceTest(unittest.TestCase):
@@ -123,6 +124,7 @@ class RateLimitTest(unittest.TestCase):
         with Stack(servers=2, server_args=["--plays-per-minute", "3", "--requests-per-minute", "12",
                                            "--players-per-hour", "2"]) as stack:
             a, b = stack.servers
+            wait_for_minute_start()
             t = a.register("Limited")["token"]
             b.register("Second")
             status, body = a.request("POST", "/v1/players", {"name": "Third"})
@@ -134,6 +136,30 @@ class RateLimitTest(unittest.TestCase):
             self.assertIn(429, statuses)
             self.assertEqual(statuses[statuses.index(429):], [429] * (8 - statuses.index(429)))
             self.assertEqual(a.request("GET", "/v1/health")[0], 200)   # health is never limited
+
+
+class ForwardedForTest(unittest.TestCase):
+    def test_only_the_trusted_proxy_names_the_client(self):
+        with Stack(server_args=["--requests-per-minute", "3"]) as stack:
+            direct = stack.server
+            proxied = Server(stack.redis.port, "--requests-per-minute", "3", "--trusted-proxy", "127.0.0.1").start()
+            stack.servers.append(proxied)
+            wait_for_minute_start()
+            # a client cannot pick its own address: without a trusted proxy the header is ignored
+            codes = [direct.request("GET", "/v1/leaderboards/round/1", headers={"X-Forwarded-For": f"10.0.0.{i}"})[0] for i in range(5)]
+            self.assertEqual(codes, [200, 200, 200, 429, 429])
+            # behind the proxy each client is counted apart, by the entry the proxy added (the last)
+            for i in range(5):
+                status, _ = proxied.request("GET", "/v1/leaderboards/round/1", headers={"X-Forwarded-For": f"6.6.6.6, 10.1.0.{i}"})
+                self.assertEqual(status, 200)
+            codes = [proxied.request("GET", "/v1/leaderboards/round/1", headers={"X-Forwarded-For": "10.1.0.0"})[0] for i in range(3)]
+            self.assertEqual(codes, [200, 200, 429])
+
+
+def wait_for_minute_start():
+    """Rate windows are whole minutes: a test that counts to a limit starts well inside one."""
+    if time.time() % 60 > 50:
+        time.sleep(61 - time.time() % 60)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/input/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
 
@@ -14,10 +15,11 @@ SdlInput::SdlInput(const GLView* view)
                },
                [](EventKeyboard::KeyCode code, bool pressed) {
                    Director::getInstance()->getEventDispatcher()->queueKey(code, pressed);
-               }) {}
+               },
+               [](const Vec2& at, float amount) { Director::getInstance()->getEventDispatcher()->queueScroll(at, amount); }) {}
 
-SdlInput::SdlInput(const GLView* view, TouchSink touches, KeySink keys)
-    : view_(view), touches_(std::move(touches)), keys_(std::move(keys)) {}
+SdlInput::SdlInput(const GLView* view, TouchSink touches, KeySink keys, ScrollSink scrolls)
+    : view_(view), touches_(std::move(touches)), keys_(std::move(keys)), scrolls_(std::move(scrolls)) {}
 
 Vec2 SdlInput::toDesign(float x, float y) const { return view_->frameToDesign(Vec2(x, y)); }
 
@@ -30,9 +32,11 @@ int SdlInput::fingerId(SDL_FingerID finger, bool begin) {
             if (given == id) return true;
         return false;
     };
-    int id = finger > 0 && finger <= INT_MAX && !used(static_cast<int>(finger)) ? static_cast<int>(finger) : 0;
+    int id = finger > 0 && finger <= INT_MAX && finger != kSecondaryPointer && !used(static_cast<int>(finger))
+                 ? static_cast<int>(finger)
+                 : 0;
     if (id == 0)
-        for (id = 1; used(id); ++id) {}
+        for (id = 1; used(id) || id == kSecondaryPointer; ++id) {}
     fingers_[finger] = id;
     return id;
 }
@@ -70,9 +74,20 @@ bool SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
             const Vec2 at = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             lastMouse_ = at;
+            if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) {
+                if (e.type == SDL_MOUSEBUTTONDOWN && secondaryButton_ == 0) {
+                    secondaryButton_ = e.button.button;
+                    touches_(Phase::Began, {{kSecondaryPointer, at}});
+                } else if (e.type == SDL_MOUSEBUTTONUP && secondaryButton_ == e.button.button) {
+                    secondaryButton_ = 0;
+                    touches_(Phase::Ended, {{kSecondaryPointer, at}});
+                }
+                return true;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) return true;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (mouseDown_) return true;
                 mouseDown_ = true;
@@ -84,11 +99,19 @@ bool SdlInput::handle(const SDL_Event& e) {
             return true;
         }
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
-                lastMouse_ = toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                touches_(Phase::Moved, {{0, lastMouse_}});
-            }
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+            lastMouse_ = toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            if (mouseDown_) touches_(Phase::Moved, {{0, lastMouse_}});
+            if (secondaryButton_ != 0) touches_(Phase::Moved, {{kSecondaryPointer, lastMouse_}});
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || !scrolls_) return true;
+            float amount = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+            if (amount != 0)
+                scrolls_(toDesign(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)), amount);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -114,6 +137,10 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
                 mouseDown_ = false;
                 touches_(Phase::Cancelled, {{0, lastMouse_}});
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && secondaryButton_ != 0) {
+                secondaryButton_ = 0;
+                touches_(Phase::Cancelled, {{kSecondaryPointer, lastMouse_}});
             }
             return true;
         default: return false;
