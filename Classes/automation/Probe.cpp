@@ -218,6 +218,7 @@ std::string dumpState() {
         if (eng::Texture2D* texture = bg->getTexture()) background = texture->getPath();
     field("background", eng::jsonQuote(background));
     field("choice", boolText(board ? board->getChoice() : false));
+    field("boardVisible", boolText(board ? board->isBoardShown() : false));
     const int r = data->roundIndex, s = data->stageIndex;
     const bool valid = r >= 0 && r < 6 && s >= 0 && s < 72;
     field("stageState", std::to_string(valid ? static_cast<int>(data->stageState[r][s]) : 0));

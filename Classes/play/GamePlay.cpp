@@ -89,6 +89,12 @@ void GamePlay::createBoardNode() {
     applyView();
 }
 
+void GamePlay::setBoardShown(bool shown) {
+    if (boardNode && boardNode->isVisible() != shown) boardNode->setVisible(shown);
+}
+
+bool GamePlay::isBoardShown() const { return boardNode && boardNode->isVisible(); }
+
 void GamePlay::loadMap(const char* name) {
     const eng::Data data = eng::FileUtils::getInstance()->getDataFromFile(name);
     if (data.isNull() || data.getSize() == 0) {

@@ -49,6 +49,8 @@ public:
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
     void createBoardNode();                            // the empty node that holds the tiles
+    void setBoardShown(bool shown);                    // hides or shows every tile at once
+    bool isBoardShown() const;
     void loadMap(const char* name);                    // reads the map file and builds the board
     // The stage's map was missing, unreadable or refused: the board has no tiles and cannot be played.
     bool mapFailed() const { return mapFailed_; }

@@ -372,6 +372,9 @@ std::string MainGame::getTime() const {
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
 void MainGame::playTime(float seconds) {
+    // The board is hidden while the pause popup is open, whichever way it was opened, so a
+    // stopped clock cannot be used to study the tiles; it comes back as the play resumes.
+    if (board) board->setBoardShown(!(curPopup && openPopupType == POPUP_PAUSE));
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
     board->model().advance(seconds);
