@@ -17,6 +17,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     plugins::Ads::getInstance()->init();
 
     eng::Director* director = eng::Director::getInstance();
+    eng::FileUtils::getInstance()->addSearchPath("res");
+    // the splash's pictures are decoded while the window and its GL context are being made
+    for (const char* picture : {"img/ui.png", "img/logo_splash.png"}) director->getTextureCache()->prefetch(picture);
     eng::GLView* view = director->getOpenGLView();
     if (!view) {
         view = eng::GLView::createWithRect("Mahjong Solitaire", eng::Rect{eng::Vec2{0, 0}, eng::Size{1024, 600}});
@@ -24,7 +27,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     if (view) view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::FIXED_WIDTH);
     director->setAnimationInterval(1.0 / 60);
-    eng::FileUtils::getInstance()->addSearchPath("res");
     // Every screen is text on this font: a damaged one ends the start here, with the reason logged
     // (a missing one leaves the text blank and the game playable).
     if (eng::Font::isDamaged(eng::Label::DEFAULT_FONT)) {
