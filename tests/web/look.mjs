@@ -58,9 +58,10 @@ try {
     const d = await ask('dump');
     const at = { x: box.l + (d.boardX - 150) * box.w / v.width, y: box.t + (v.height - d.boardY) * box.h / v.height };
     await page.mouse.move(at.x, at.y);
-    for (let i = 0; i < 8; i++) { await page.mouse.wheel(0, -100); await sleep(30); }
+    // to about twice the fitted size (a notch's pixels depend on the device's pixel ratio)
+    let z = d;
+    for (let i = 0; i < 40 && z.boardScale < 2; i++) { await page.mouse.wheel(0, -100); await sleep(40); z = await ask('dump'); }
     await sleep(500);
-    const z = await ask('dump');
     await page.screenshot({ path: path.join(shots, `${s.name}-board-zoomed.png`) });
     console.log(s.name, 'zoom', z.boardScale);
     await context.close();
