@@ -74,41 +74,49 @@ HttpAnswer perform(CURL* curl, const HttpCall& call) {
 
 class CurlTransport : public HttpTransport {
 public:
-    CurlTransport() : worker_([this] { run(); }) {}
+    CurlTransport() : state_(std::make_shared<State>()) {
+        std::shared_ptr<State> state = state_;
+        worker_ = std::thread([state] { run(*state); });
+    }
     ~CurlTransport() override {
+        bool busy;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->stop = true;
+            busy = state_->working;
         }
-        wake_.notify_all();
-        worker_.join();
+        state_->wake.notify_all();
+        // a request on its way may take its whole timeout: the game does not wait for it at quit
+        // (the worker keeps the state it shares alive until it ends)
+        if (busy) worker_.detach();
+        else worker_.join();
     }
 
     void send(HttpCall call, std::function<void(const HttpAnswer&)> done) override {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            todo_.push_back({std::move(call), std::move(done)});
-            ++waiting_;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->todo.push_back({std::move(call), std::move(done)});
+            ++state_->waiting;
         }
-        wake_.notify_all();
+        state_->wake.notify_all();
     }
 
     void poll() override {
         std::deque<Finished> ready;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ready.swap(done_);
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            ready.swap(state_->done);
         }
         for (Finished& f : ready) {
             f.done(f.answer);
-            std::lock_guard<std::mutex> lock(mutex_);
-            --waiting_;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            --state_->waiting;
         }
     }
 
     bool idle() const override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return waiting_ == 0;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->waiting == 0;
     }
 
 private:
@@ -120,38 +128,45 @@ private:
         HttpAnswer answer;
         std::function<void(const HttpAnswer&)> done;
     };
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> todo;
+        std::deque<Finished> done;
+        int waiting = 0;
+        bool working = false;
+        bool stop = false;
+    };
 
-    void run() {
+    static void run(State& st) {
 #if defined(MAHJONG_HAVE_CURL)
         CURL* curl = curl_easy_init();
 #endif
         for (;;) {
             Job job;
             {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !todo_.empty(); });
-                if (stop_) break;
-                job = std::move(todo_.front());
-                todo_.pop_front();
+                std::unique_lock<std::mutex> lock(st.mutex);
+                st.wake.wait(lock, [&st] { return st.stop || !st.todo.empty(); });
+                if (st.stop) break;
+                job = std::move(st.todo.front());
+                st.todo.pop_front();
+                st.working = true;
             }
             HttpAnswer answer;
 #if defined(MAHJONG_HAVE_CURL)
             if (curl) answer = perform(curl, job.call);
 #endif
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_.push_back({std::move(answer), std::move(job.done)});
+            std::lock_guard<std::mutex> lock(st.mutex);
+            st.working = false;
+            if (st.stop) break;
+            st.done.push_back({std::move(answer), std::move(job.done)});
         }
 #if defined(MAHJONG_HAVE_CURL)
         if (curl) curl_easy_cleanup(curl);
 #endif
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> todo_;
-    std::deque<Finished> done_;
-    int waiting_ = 0;
-    bool stop_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 

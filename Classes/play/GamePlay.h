@@ -44,11 +44,14 @@ public:
     // ---- the keyboard's cursor (BoardCursor.h)
     BoardCursor& boardCursor() { return cursor; }
     int cursorTile() const { return cursor.tile(); }
-    void cursorMoved();   // the cursor went to another tile
+    void cursorMoved();   // the cursor went to another tile: its name is announced
+    std::string spokenTile(int tile) const;   // the tile's name in the game's language
 
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet
     void createBoardNode();                            // the empty node that holds the tiles
+    void setBoardShown(bool shown);                    // hides or shows every tile at once
+    bool isBoardShown() const;
     void loadMap(const char* name);                    // reads the map file and builds the board
     // The stage's map was missing, unreadable or refused: the board has no tiles and cannot be played.
     bool mapFailed() const { return mapFailed_; }

@@ -18,6 +18,10 @@ constexpr size_t kMaxFontBytes = 32u << 20;     // the reader's offsets are plai
 constexpr uint64_t kMaxGlyphPoints = 1u << 20;   // points of one glyph, its components included
 constexpr int kMaxComponentDepth = 8;           // a component of a component of ...
 constexpr double kMaxCoordinate = 32767.0;      // the reader keeps outline points as 16-bit numbers
+// Operators and numbers run for one CFF glyph, and for all of them. A number moves the reader's pen
+// by at most 32768 units, so within these steps its position stays far inside an int.
+constexpr uint64_t kMaxCharstringSteps = 20000;
+constexpr uint64_t kMaxFontSteps = 20000000;
 
 struct Extent {                                 // largest |x| and |y| of a glyph's points
     double x = 0, y = 0;
@@ -398,6 +402,14 @@ private:
         return true;
     }
 
+    // what the charstring walk needs: the glyphs' charstrings, the subroutines and, in a CID font,
+    // which font dict (and so which local subroutines) each glyph has
+    Index charStrings_, globalSubrs_, topSubrs_;
+    std::vector<Index> fdSubrs_;
+    bool cid_ = false;
+    uint64_t fdSelect_ = 0;
+    uint64_t steps_ = 0;
+
     // item i of an INDEX as [begin, end) within the table
     void item(const Index& idx, uint32_t i, uint64_t& begin, uint64_t& end) const {
         const uint64_t base = cff_.offset, offsets = idx.data + 1 - (idx.count + 1ull) * idx.offSize;
@@ -488,7 +500,8 @@ private:
     }
 
     // a Private DICT and its local subroutines (what the reader's subroutine lookup walks)
-    bool privateDict(const Key& priv, const char* what) {
+    bool privateDict(const Key& priv, const char* what, Index& local) {
+        local = Index{};
         if (!priv.found || priv.v[0] == 0 || priv.v[1] == 0) return true;
         const int64_t size = priv.v[0], at = priv.v[1];
         if (size < 0 || at < 0 || uint64_t(at) + uint64_t(size) > cff_.length)
@@ -497,7 +510,6 @@ private:
         if (!dict(uint64_t(at), uint64_t(at + size), "Private", &subrs, 1)) return false;
         if (!subrs.found || subrs.v[0] == 0) return true;
         if (subrs.v[0] < 0 || !inside(at + subrs.v[0], "Subrs")) return false;
-        Index local;
         return index(uint64_t(at + subrs.v[0]), "Subrs", local);
     }
 
@@ -522,8 +534,10 @@ private:
         if (!inside(charstrings.v[0], "CharStrings") || !index(uint64_t(charstrings.v[0]), "CharStrings", chars))
             return false;
         if (chars.count < numGlyphs_) return fail("CFF has %u charstrings for %u glyphs", chars.count, numGlyphs_);
-        if (!privateDict(priv, "Top")) return false;
-        if (!fdArray.found || fdArray.v[0] == 0) return true;
+        if (!privateDict(priv, "Top", topSubrs_)) return false;
+        charStrings_ = chars;
+        globalSubrs_ = globals;
+        if (!fdArray.found || fdArray.v[0] == 0) return walkCharstrings();
 
         // a CID font: the font dicts, and the selector that gives every glyph one of them
         if (!fdSelect.found || fdSelect.v[0] == 0) return fail("CFF: a CID font without FDSelect");
@@ -532,7 +546,8 @@ private:
         for (uint32_t i = 0; i < fds.count; ++i) {
             item(fds, i, begin, end);
             Key fdPriv{18, 2};
-            if (!dict(begin, end, "Font", &fdPriv, 1) || !privateDict(fdPriv, "Font")) return false;
+            fdSubrs_.emplace_back();
+            if (!dict(begin, end, "Font", &fdPriv, 1) || !privateDict(fdPriv, "Font", fdSubrs_.back())) return false;
         }
         if (!inside(fdSelect.v[0], "FDSelect")) return false;
         const uint64_t at = uint64_t(fdSelect.v[0]);
@@ -557,6 +572,115 @@ private:
             if (first < numGlyphs_) return fail("CFF: FDSelect ends before the last glyph");
         } else {
             return fail("CFF: FDSelect format %u is not supported", format);
+        }
+        cid_ = true;
+        fdSelect_ = at;
+        return walkCharstrings();
+    }
+
+    // the font dict of glyph g in a CID font (FDSelect was checked to cover every glyph)
+    uint32_t fontDictOf(uint32_t g) const {
+        const uint64_t at = cff_.offset + fdSelect_;
+        if (d_[at] == 0) return d_[at + 1 + g];
+        const uint32_t ranges = u16(at + 1);
+        for (uint32_t r = 0; r < ranges; ++r)
+            if (g < u16(at + 5 + 3ull * r + 1)) return d_[at + 5 + 3ull * r];
+        return 0;
+    }
+
+    // Runs every glyph's charstring the way the reader will, counting its steps: subroutines may call
+    // each other ten deep, so a small font could keep the reader busy for ever (and push its pen
+    // past what an int holds). Where the reader would give up on a charstring, so does this walk.
+    bool walkCharstrings() {
+        for (uint32_t g = 0; g < numGlyphs_; ++g)
+            if (!charstring(g)) return false;
+        return true;
+    }
+
+    bool charstring(uint32_t g) {
+        struct Span {
+            uint64_t pos = 0, end = 0;
+        };
+        const uint64_t base = cff_.offset;
+        Span b, calls[10];
+        item(charStrings_, g, b.pos, b.end);
+        auto get8 = [&]() -> uint32_t { return b.pos < b.end ? d_[base + b.pos++] : 0; };
+        const Index& local = cid_ ? fdSubrs_[fontDictOf(g)] : topSubrs_;
+        float stack[48];
+        int sp = 0, height = 0, maskBits = 0;
+        bool header = true;
+        uint64_t steps = 0;
+        while (b.pos < b.end) {
+            if (++steps > kMaxCharstringSteps) return fail("CFF: glyph %u takes more than %llu steps to draw", g, (unsigned long long)kMaxCharstringSteps);
+            if (++steps_ > kMaxFontSteps) return fail("CFF: the glyphs take more than %llu steps to draw", (unsigned long long)kMaxFontSteps);
+            const uint32_t b0 = get8();
+            bool clear = true;
+            switch (b0) {
+            case 0x13:                                     // hintmask, cntrmask
+            case 0x14:
+                if (header) maskBits += sp / 2;
+                header = false;
+                b.pos = std::min(b.end, b.pos + uint64_t(maskBits + 7) / 8);
+                break;
+            case 0x01:                                     // the stem hints
+            case 0x03:
+            case 0x12:
+            case 0x17:
+                maskBits += sp / 2;
+                break;
+            case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x15: case 0x16:
+            case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1E: case 0x1F:
+                break;                                     // moves and curves use up the numbers
+            case 0x0A:                                     // callsubr, callgsubr
+            case 0x1D: {
+                if (sp < 1 || height >= 10) return true;
+                const int v = static_cast<int>(stack[--sp]);
+                const Index& subrs = b0 == 0x0A ? local : globalSubrs_;
+                const int64_t count = subrs.count;
+                const int64_t n = int64_t(v) + (count >= 33900 ? 32768 : count >= 1240 ? 1131 : 107);
+                if (n < 0 || n >= count) return true;
+                calls[height++] = b;
+                item(subrs, static_cast<uint32_t>(n), b.pos, b.end);
+                if (b.pos == b.end) return true;
+                clear = false;
+                break;
+            }
+            case 0x0B:                                     // return
+                if (height <= 0) return true;
+                b = calls[--height];
+                clear = false;
+                break;
+            case 0x0E:                                     // endchar
+                return true;
+            case 0x0C: {                                   // the flexes; any other escape stops the reader
+                const uint32_t b1 = get8();
+                if (b1 < 0x22 || b1 > 0x25) return true;
+                break;
+            }
+            default: {
+                if (b0 != 255 && b0 != 28 && b0 < 32) return true;   // reserved: the reader stops
+                float f = 0;
+                if (b0 == 255) {
+                    uint32_t v = 0;
+                    for (int k = 0; k < 4; ++k) v = v << 8 | get8();
+                    f = static_cast<float>(static_cast<int32_t>(v)) / 0x10000;
+                } else if (b0 == 28) {
+                    const uint32_t hi = get8(), lo = get8();
+                    f = static_cast<int16_t>(hi << 8 | lo);
+                } else if (b0 <= 246) {
+                    f = static_cast<float>(int(b0) - 139);
+                } else if (b0 <= 250) {
+                    f = static_cast<int16_t>((int(b0) - 247) * 256 + int(get8()) + 108);
+                } else {
+                    f = static_cast<int16_t>(-(int(b0) - 251) * 256 - int(get8()) - 108);
+                }
+                if (sp >= 48) return true;
+                stack[sp++] = f;
+                clear = false;
+                break;
+            }
+            }
+            if (clear) sp = 0;
         }
         return true;
     }

@@ -110,6 +110,9 @@ TEST(Play, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_EQ(run.lines[3]["text"], shown);
     EXPECT_EQ(run.lines[4]["popup"], 0);
     EXPECT_NEAR(num(run.lines[5], "elapsed") - num(run.lines[4], "elapsed"), 2.0, 0.05);
+    // the tiles are hidden for as long as the popup is open, and back once the play resumes
+    for (size_t i : {0, 2}) EXPECT_EQ(run.lines[i]["boardVisible"], false) << i;
+    for (size_t i : {4, 5}) EXPECT_EQ(run.lines[i]["boardVisible"], true) << i;
 }
 
 TEST(Play, HintAndShuffleCostEightSecondsUndoNothing) {
@@ -384,6 +387,10 @@ TEST(Play, KeyboardDuringPlay) {
     EXPECT_TRUE(focus.rfind("btn", 0) == 0 || focus.rfind("cb", 0) == 0) << focus;
     EXPECT_EQ(run.lines[4]["popup"], 3);   // space pauses again after the back key resumed
     EXPECT_EQ(run.lines[5]["popup"], 0);   // and P resumes
+    EXPECT_EQ(run.lines[1]["boardVisible"], true);
+    EXPECT_EQ(run.lines[2]["boardVisible"], false);   // a pause by key hides the tiles too
+    EXPECT_EQ(run.lines[4]["boardVisible"], false);
+    EXPECT_EQ(run.lines[5]["boardVisible"], true);
 }
 
 TEST(Play, EnterPressesTheFocusedMenuButton) {

@@ -5,7 +5,7 @@
 //   node tests/web/run.mjs [--site DIR] [--shots DIR]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -281,10 +281,83 @@ async function main() {
     s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the daily deal', 30000);
     check(s.daily && s.daily.map === `${s.round}_${s.stage}` && s.deal >= 0, `the daily challenge plays map ${s.daily && s.daily.map}`);
 
+    // Without a mouse and without seeing the screen: the stand-in buttons name the controls, the
+    // live region follows the board's cursor and the moves, and a stage is cleared by keys alone.
+    // The page asks for reduced motion, which the game must take.
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=0_0:4242&seed=7`);
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the play for the keyboard', 30000);
+    check(s.reducedMotion === true, 'the page\'s prefers-reduced-motion reaches the game');
+    await page.evaluate(() => {
+      window.said = [];
+      const region = document.querySelector('[role=status]');
+      new MutationObserver(() => window.said.push(region.textContent.trim())).observe(region, { childList: true, characterData: true, subtree: true });
+    });
+    const named = ['Pause', 'Highlight free tiles', 'Undo', 'Redo', 'Shuffle', 'Hint'];
+    const end = Date.now() + 5000;
+    while (Date.now() < end && await page.getByRole('button', { name: 'Hint', exact: true }).count() === 0) await sleep(100);
+    const counts = await Promise.all(named.map((name) => page.getByRole('button', { name, exact: true }).count()));
+    check(counts.every((n) => n === 1), `the accessibility tree names the play's buttons (${named.map((n, i) => n + ': ' + counts[i]).join(', ')})`);
+    const status = page.getByRole('status');
+    const nameOf = (picture) => {
+      const numbers = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+      const others = ['east wind', 'south wind', 'west wind', 'north wind', 'red dragon', 'green dragon', 'white dragon',
+        'lantern', 'plum flower', 'orchid flower', 'chrysanthemum flower', 'bamboo flower', 'spring', 'summer', 'autumn', 'winter'];
+      return picture < 27 ? `${numbers[picture % 9]} of ${['circles', 'bamboo', 'characters'][Math.floor(picture / 9)]}` : others[picture - 27];
+    };
+    const pictureOf = (st, tile) => (st.board.find((t) => t[0] === tile) || [])[5];
+    async function key(name) {
+      const before = (await dump()).announcements;
+      await page.keyboard.press(name);
+      return waitFor((st) => st.announcements > before, `the game to take ${name}`, 5000).catch(() => dump());
+    }
+    s = await key('Home');
+    check(s.cursor >= 0, `Home shows the board's cursor (on tile ${s.cursor})`);
+    let spoken = await status.textContent();
+    check(spoken.trim() === `${nameOf(pictureOf(s, s.cursor))}, free`, `the live region names the tile under the cursor ("${spoken}")`);
+    s = await key('Tab');
+    const afterTab = s.cursor;
+    s = await key('Shift+Tab');
+    spoken = await status.textContent();
+    const snapshot = status.ariaSnapshot ? await status.ariaSnapshot() : `- status: ${spoken}`;
+    check(afterTab !== s.cursor && snapshot.includes(nameOf(pictureOf(s, s.cursor))),
+      `Tab and Shift+Tab step through the free tiles and the status follows (${snapshot.trim()})`);
+    // a stand-in button presses its control, as a screen reader's activation would
+    await page.getByRole('button', { name: 'Pause', exact: true }).dispatchEvent('click');
+    s = await waitFor((st) => st.popup === 3, 'the pause popup from its stand-in button');
+    await sleep(400);
+    let resume = page.getByRole('button', { name: 'Play', exact: true });
+    for (let i = 0; i < 30 && await resume.count() === 0; i++) await sleep(100);
+    check(await resume.count() === 1, 'the pause popup\'s buttons are named in their turn');
+    await resume.dispatchEvent('click');
+    await waitFor((st) => st.popup === 0, 'the play to resume from the stand-in button');
+    // the hint's pair each time, reached by Home and Tab and taken by Enter
+    let keys = 0;
+    for (let pairs = 0; pairs < 200; pairs++) {
+      s = await dump();
+      if (s.popup === 4 || s.cards === 0) break;
+      const hint = await ask('hint');
+      if (!hint || !hint.pair) { await sleep(200); continue; }
+      for (const tile of [hint.a, hint.b]) {
+        s = await key('Home');
+        for (let i = 0; i < 200 && s.cursor !== tile; i++) s = await key('Tab'), keys++;
+        await key('Enter');
+        keys += 2;
+      }
+      await waitFor((st) => st.cards < s.cards || st.popup === 4, 'the pair to be taken', 8000);
+    }
+    s = await waitFor((st) => st.popup === 4, 'the result popup after the keyboard play', 30000);
+    await sleep(300);
+    await page.screenshot({ path: path.join(shots, 'keyboard-result.png') });
+    const said = await page.evaluate(() => window.said);
+    check(said.some((t) => t.startsWith('Pair taken')) && said.some((t) => t.startsWith('Stage cleared!')),
+      `the stage is cleared by ${keys} keys and the live region says so (score ${s.score})`);
+    writeFileSync(path.join(shots, 'announcements.txt'), said.join('\n') + '\n');
+
     // Held upright, the page asks to be turned and the game stays as it was.
     await page.setViewportSize({ width: 540, height: 960 });
-    await sleep(300);
-    const rotateShown = await page.evaluate(() => !document.getElementById('rotate').classList.contains('hidden'));
+    const rotateShown = await page.waitForFunction(() => !document.getElementById('rotate').classList.contains('hidden'),
+      null, { timeout: 3000 }).then(() => true, () => false);
     check(rotateShown, 'in portrait the page shows the "turn your device" picture');
     await page.screenshot({ path: path.join(shots, 'portrait.png') });
   } catch (e) {

@@ -128,6 +128,7 @@ struct Solver::Scratch {
     std::vector<uint8_t> runGone;
     std::vector<uint8_t> gone;
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
+    std::vector<int> workBuf;            // loosePlay(): its stack
 };
 
 Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
@@ -142,6 +143,19 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
     kinds_ = static_cast<int>(dense.size());
     tilesOfKind_.assign(kinds_, {});
     for (int i = 0; i < n_; ++i) tilesOfKind_[kindOf_[i]].push_back(i);
+    kindFirst_.assign(kinds_ + 1, 0);
+    kindFlat_.clear();
+    size_t largest = 0;
+    for (int k = 0; k < kinds_; ++k) {
+        kindFirst_[k] = static_cast<int>(kindFlat_.size());
+        kindFlat_.insert(kindFlat_.end(), tilesOfKind_[k].begin(), tilesOfKind_[k].end());
+        largest = std::max(largest, tilesOfKind_[k].size());
+    }
+    kindFirst_[kinds_] = static_cast<int>(kindFlat_.size());
+    // loose play's stack: the tiles at the start (once each), a tile each time one of its three
+    // blocker counts reaches 0 while it is free, and the rest of its kind with each of those and
+    // when it leaves: at most n + 3n + 4n (largest - 1)
+    workBound_ = static_cast<size_t>(n_) * (4 + 4 * (largest > 0 ? largest - 1 : 0)) + 1;
 
     coversOf_.assign(n_, {});
     leftOf_.assign(n_, {});
@@ -310,6 +324,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         level.freeCount.resize(kinds_);
     }
     own.pairOf.assign(n_, -1);
+    own.workBuf.assign(workBound_, 0);
     own.ways.assign(kinds_, 0);
     own.firstLeave.assign(kinds_, -1);
     own.quickMemo.assign(size_t{1} << 14, 0);
@@ -971,43 +986,61 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
     Scratch& sc = *scratch_;
     int watchLeft = watch >= 0 ? remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0) : -1;
     if (record) sc.order.clear();
-    const int* sim = sc.sim.data();
-    auto simFree = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
+    // plain pointers: the compiler need not reload them after every push onto the work stack
+    int* sim = sc.sim.data();
+    uint8_t* gone = sc.gone.data();
+    const int* pairOf = sc.pairOf.data();
+    const int* kindOf = kindOf_.data();
+    const int* kindFirst = kindFirst_.data();
+    const int* kindFlat = kindFlat_.data();
+    const int* depStart = depStart_.data();
+    const int* deps = deps_.data();
+    const int* mateStart = sc.mateStart.data();
+    const int* mates = sc.mates.data();
+    // the stack: every tile is pushed when it becomes free and when a tile of its kind leaves or
+    // becomes free, so workBound_ entries always suffice
+    int* work = sc.workBuf.data();
+    size_t top = sc.work.size();
+    std::copy(sc.work.begin(), sc.work.end(), work);
+    auto simFree = [sim](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     // a tile that became free or left may let the other tiles of its kind go
     // (only the free ones: a tile not free yet is looked at again when it becomes free)
     auto wakeKind = [&](int t) {
-        if (sc.pairOf[t] >= 0) return;
-        for (int u : tilesOfKind_[kindOf_[t]])
-            if (u != t && !sc.gone[u] && simFree(u)) sc.work.push_back(u);
-    };
-    auto touched = [&](int u) {
-        if (!simFree(u)) return;
-        sc.work.push_back(u);
-        wakeKind(u);
+        if (pairOf[t] >= 0) return;
+        const int k = kindOf[t];
+        for (int i = kindFirst[k]; i < kindFirst[k + 1]; ++i) {
+            const int u = kindFlat[i];
+            if (u != t && !gone[u] && simFree(u)) work[top++] = u;
+        }
     };
     auto leave = [&](int t) {
-        sc.gone[t] = 1;
+        gone[t] = 1;
         ++cleared;
         if (record) sc.order.push_back(t);
-        if (kindOf_[t] == watch || kindOf_[t] == watch2) --watchLeft;
+        if (kindOf[t] == watch || kindOf[t] == watch2) --watchLeft;
         wakeKind(t);
-        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
-            const int e = deps_[static_cast<size_t>(i)];
-            if (--sc.sim[static_cast<size_t>(e)] == 0) touched(e / 3);
+        for (int i = depStart[t]; i < depStart[t + 1]; ++i) {
+            const int e = deps[i];
+            if (--sim[e] == 0) {
+                const int u = e / 3;
+                if (simFree(u)) {
+                    work[top++] = u;
+                    wakeKind(u);
+                }
+            }
         }
     };
     auto hasMate = [&](int t) {
-        for (int i = sc.mateStart[t]; i < sc.mateStart[t + 1]; ++i) {
-            const int u = sc.mates[static_cast<size_t>(i)];
-            if (sc.gone[u] || simFree(u)) return true;
+        for (int i = mateStart[t]; i < mateStart[t + 1]; ++i) {
+            const int u = mates[i];
+            if (gone[u] || simFree(u)) return true;
         }
         return false;
     };
-    while (!sc.work.empty() && watchLeft != 0) {
-        const int t = sc.work.back();
-        sc.work.pop_back();
-        if (sc.gone[t] || !simFree(t)) continue;
-        const int p = sc.pairOf[t];
+    while (top > 0 && watchLeft != 0) {
+        const int t = work[--top];
+        if (gone[t] || !simFree(t)) continue;
+        const int p = pairOf[t];
         if (p >= 0) {
             if (!simFree(p)) continue;
             leave(t);
@@ -1016,5 +1049,6 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
             leave(t);
         }
     }
+    sc.work.clear();
     return watchLeft == 0 || cleared == remaining_;
 }

@@ -91,6 +91,8 @@ private:
     int kinds_ = 0;
     std::vector<int> kindOf_;                   // tile -> dense kind number
     std::vector<std::vector<int>> tilesOfKind_;
+    std::vector<int> kindFirst_, kindFlat_;     // the same flat: kind k's tiles from kindFirst_[k]
+    size_t workBound_ = 0;
     // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
     std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
     std::vector<std::vector<int>> leftN_, rightN_;   // per tile: its neighbours on the left, on the right

@@ -254,8 +254,19 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     Director* director = Director::getInstance();
 
     mark("video up");
-    std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
-    if (audio) AudioEngine::setBackend(std::move(audio));
+    // The sound device can take a tenth of a second to open (a sound server is looked for): it opens
+    // once the first frame is on screen, and takes over the volumes the game set until then.
+    bool audioOpen = false;
+    auto openAudio = [&audioOpen] {
+        if (audioOpen) return;
+        audioOpen = true;
+        std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
+        if (!audio) return;
+        AudioEngine* before = AudioEngine::getInstance();
+        audio->setEffectsVolume(before->getEffectsVolume());
+        audio->setBackgroundMusicVolume(before->getBackgroundMusicVolume());
+        AudioEngine::setBackend(std::move(audio));
+    };
     if (!app.isLanguageChosen()) app.setCurrentLanguageCode(systemLanguage());
     app.setURLOpener(openURL);
 
@@ -287,6 +298,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     if (d.window) setIcon(d.window);
     int status = 0;
     if (!launched || !d.view) {
+        openAudio();
         if (launched) log("desktop: the game cannot run without a window");
         status = 1;
     } else {
@@ -352,6 +364,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 ++frames;
             }
             present();                                      // at once: a screenshot draws again if it must
+            if (frames > 0) openAudio();
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {

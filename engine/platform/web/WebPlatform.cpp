@@ -23,6 +23,7 @@
 #include "engine/audio/web/WebAudioEngine.h"
 #include "engine/platform/TestHooks.h"
 #include "engine/platform/web/LocalStorage.h"
+#include "engine/platform/web/WebA11y.h"
 #include "engine/render/gl/GLRenderer.h"
 
 // A point of the start on the page's performance timeline (the web benchmark reads them).
@@ -409,6 +410,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
         return settings::serialize(one);
     });
     eng_web_install_api();
+    installWebA11y(app);
 
     if (!app.applicationDidFinishLaunching()) return 1;
     eng_web_mark("mahjong-launched");

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Writes tiny.ttf, the small TrueType font the font tests damage: four glyphs drawn here (.notdef,
-a square "A" with a bowed side and a hole, "B" made of two "A" components side by side, and an empty space),
+a square "A" with a bowed side and a hole, "B" made of two "A" components side by side, and an
+empty space),
 a format 4 cmap, and pair kerning A-B in GPOS; and small.otf, the game's font (CFF outlines; its
-licence is in res/LICENSES) cut down to eight glyphs with their kerning. Both also seed the font
-fuzzer (tests/fuzz/corpus/font).
+licence is in res/LICENSES) cut down to eight glyphs with their kerning; and busy.otf, a CFF font
+whose "A" calls subroutines 12 times over, six deep (three million calls; the reader allows ten
+levels of thousands of calls, so a font like it can keep the reader busy for hours). All three
+seed the font fuzzer (tests/fuzz/corpus/font).
 
     /usr/bin/python3 tests/data/fonts/make_fonts.py      (needs Debian's python3-fonttools)
 """
@@ -51,6 +54,40 @@ def two_as(glyphs):
     return pen.glyph()
 
 
+def busy():
+    from fontTools.misc.psCharStrings import T2CharString
+    depth, calls = 6, 12
+    bias = 107
+    subrs = []
+    for level in range(depth):
+        if level + 1 < depth:
+            program = [level + 1 - bias, "callsubr"] * calls + ["return"]
+        else:
+            program = [1, 0, "rlineto", "return"]
+        subrs.append(program)
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder([".notdef", "A"])
+    fb.setupCharacterMap({0x41: "A"})
+    notdef_cs = T2CharString(program=[500, 0, 0, "rmoveto", 400, 0, 0, 700, -400, 0, "rlineto", "endchar"])
+    a_cs = T2CharString(program=[500, 0, 0, "rmoveto"] + [0 - bias, "callsubr"] * calls + ["endchar"])
+    fb.setupCFF("Busy", {"FullName": "Busy"}, {".notdef": notdef_cs, "A": a_cs}, {})
+    from fontTools.cffLib import SubrsIndex
+    private = fb.font["CFF "].cff.topDictIndex[0].Private
+    private.Subrs = SubrsIndex()
+    for program in subrs:
+        cs = T2CharString(program=program, private=private)
+        private.Subrs.append(cs)
+    fb.font["CFF "].cff.topDictIndex[0].CharStrings["A"].private = private
+    fb.setupHorizontalMetrics({".notdef": (500, 0), "A": (500, 0)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Busy", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.updateHead(created=3786825600, modified=3786825600)
+    fb.font.recalcBBoxes = False                # working the box out would draw the glyph
+    fb.save(os.path.join(HERE, "busy.otf"))
+
+
 def main():
     order = [".notdef", "A", "B", "space"]
     fb = FontBuilder(1000, isTTF=True)
@@ -70,15 +107,17 @@ def main():
 
     opts = subset.Options()
     opts.layout_features = ["kern"]
-    font = TTFont(os.path.join(ROOT, "res", "font", "game.ttf"))
+    font = TTFont(os.path.join(ROOT, "res", "font", "game.ttf"), recalcTimestamp=False)
     cut = subset.Subsetter(opts)
     cut.populate(text="AVag1 \u3042\u6f22")
     cut.subset(font)
     font.save(os.path.join(HERE, "small.otf"))
 
+    busy()
+
     corpus = os.path.join(ROOT, "tests", "fuzz", "corpus", "font")
     os.makedirs(corpus, exist_ok=True)
-    for name in ("tiny.ttf", "small.otf"):
+    for name in ("tiny.ttf", "small.otf", "busy.otf"):
         shutil.copy(os.path.join(HERE, name), os.path.join(corpus, name))
 
 

@@ -179,6 +179,13 @@ TEST_F(FontCheckTest, EachDamageIsRefusedWithItsReasonAndTheFileNamed) {
     }
 }
 
+TEST_F(FontCheckTest, AGlyphThatWouldNeverBeDrawnIsRefused) {
+    // busy.otf: "A" calls a subroutine 12 times, each calling the next 12 times, six deep
+    const Bytes busy = readFile(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/fonts/busy.otf");
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ(checkFont(busy.data(), busy.size()), "CFF: glyph 1 takes more than 20000 steps to draw");
+}
+
 TEST_F(FontCheckTest, EveryCutOfAFontIsRefused) {
     const Bytes& t = tiny();
     for (size_t n = 0; n < t.size(); ++n) EXPECT_NE(checkFont(t.data(), n), "") << "cut to " << n << " bytes";
