@@ -157,6 +157,47 @@ async function main() {
     check(whileLost > 20 && afterwards < 3,
       `a lost WebGL context comes back with the board drawn (difference ${afterwards.toFixed(2)}; ${whileLost.toFixed(1)} while lost)`);
 
+    // Zoom and pan on the page: the wheel zooms about the pointer, the right button drags, two
+    // fingers pinch about their centre, and the key 0 goes back to the fitted view; the page itself
+    // neither scrolls nor zooms.
+    {
+      const fitted = await dump();
+      const at = await toPage(fitted.boardX, fitted.boardY);
+      await page.mouse.move(at.x, at.y);
+      for (let i = 0; i < 3; i++) { await page.mouse.wheel(0, -100); await sleep(40); }
+      let z = await waitFor((st) => st.boardScale > 1.05, 'a zoom by the wheel');
+      const still = Math.hypot(z.boardX - fitted.boardX, z.boardY - fitted.boardY);
+      const pageStill = await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0 && window.visualViewport.scale === 1);
+      check(still < 1 && pageStill, `the wheel zooms the board about the pointer (x${z.boardScale}, centre moved ${still.toFixed(2)}) and not the page`);
+      const from = await toPage(300, 250), to = await toPage(360, 220);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down({ button: 'right' });
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await page.mouse.up({ button: 'right' });
+      const panned = await waitFor((st) => Math.abs(st.boardX - z.boardX) > 1, 'a pan by the right button');
+      check(Math.abs(panned.boardX - z.boardX - 60) < 1.5 && Math.abs(panned.boardY - z.boardY + 30) < 1.5 && panned.popup === 0,
+        `the right button drags the board (by ${(panned.boardX - z.boardX).toFixed(1)}, ${(panned.boardY - z.boardY).toFixed(1)}) and opens nothing`);
+      await page.keyboard.press('Digit0');
+      const reset = await waitFor((st) => st.boardScale === 1, 'the fitted view after the key 0');
+      check(Math.abs(reset.boardX - fitted.boardX) < 1.5, 'the key 0 brings back the fitted view');
+      // two fingers 200 units apart on the board, the second moving 100 units further out
+      const cdp = await context.newCDPSession(page);
+      const a = await toPage(fitted.boardX - 100, fitted.boardY), b = await toPage(fitted.boardX + 100, fitted.boardY);
+      const b2 = await toPage(fitted.boardX + 200, fitted.boardY);
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      await touch('touchStart', [{ x: a.x, y: a.y, id: 0 }]);
+      await touch('touchStart', [{ x: a.x, y: a.y, id: 0 }, { x: b.x, y: b.y, id: 1 }]);
+      for (let i = 1; i <= 4; i++)
+        await touch('touchMove', [{ x: a.x, y: a.y, id: 0 }, { x: b.x + (b2.x - b.x) * i / 4, y: b.y, id: 1 }]);
+      await touch('touchEnd', []);
+      const pinched = await waitFor((st) => st.boardScale > 1.2, 'a pinch zoom', 5000).catch(() => null);
+      check(pinched && Math.abs(pinched.boardScale - 1.5) < 0.05 && pinched.selected === 0,
+        `two fingers pinch the board (x${pinched && pinched.boardScale}) and drop the first finger's selection`);
+      await page.keyboard.press('Digit0');
+      await waitFor((st) => st.boardScale === 1, 'the fitted view again');
+      await sleep(400);
+    }
+
     // The browser's back gesture is the game's back key: during play it opens the pause popup,
     // and the page keeps its history entry to catch the next one.
     await page.goBack();
