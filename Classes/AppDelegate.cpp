@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "NuvLayer.h"
+
 #include "Logo.h"
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
@@ -34,6 +36,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
                  eng::Label::DEFAULT_FONT);
         return false;
     }
+    // the page's stand-in buttons over the canvas ask which controls are on screen and press them
+    setControlHandlers(
+        [] {
+            std::vector<eng::Application::Control> out;
+            if (NuvLayer* layer = NuvLayer::running())
+                for (auto& [id, label] : layer->namedControls()) out.push_back({id, label});
+            return out;
+        },
+        [](const std::string& id) {
+            NuvLayer* layer = NuvLayer::running();
+            return layer && layer->pressNamed(id);
+        });
     if (eng::Scene* logo = Logo::createScene()) director->runWithScene(logo);
     return true;
 }
