@@ -53,6 +53,15 @@ struct Outcome {
     bool shuffled = false;      // no free pair was left, so the board was shuffled
 };
 
+// How tiles at these places touch, the one statement of the relations the free rule reads: for
+// each tile, the tiles lying on it (one layer up, at most one column and one row off), under it,
+// and beside it on its left and its right (same layer, two columns off, at most one row off).
+// Lists are in ascending tile order. The board and the solver both link their tiles with it.
+struct Links {
+    std::vector<std::vector<int>> above, below, left, right;
+};
+Links linksOf(const std::vector<Pos>& places);
+
 class Board {
 public:
     Board() = default;

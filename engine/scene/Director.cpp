@@ -72,6 +72,7 @@ void Director::replaceScene(Scene* scene) {
     if (next_) next_->release();                            // the later request wins
     next_ = scene;
     nextFromTransition_ = false;
+    frames::request();
 }
 
 bool Director::isInTransition() const { return dynamic_cast<TransitionFade*>(running_) != nullptr; }
@@ -125,7 +126,10 @@ void Director::setNextScene() {
     }
 }
 
-void Director::end() { endRequested_ = true; }
+void Director::end() {
+    endRequested_ = true;
+    frames::request();                                      // a sleeping loop wakes to honour it
+}
 
 void Director::mainLoop(float dt) {
     if (ended_) return;

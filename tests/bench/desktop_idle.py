@@ -16,6 +16,7 @@ import argparse
 import json
 import os
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -74,12 +75,19 @@ class Game:
         self.t0 = time.monotonic()
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
 
-    def first_frame_ms(self):
-        for line in self.proc.stderr:
+    def first_frame_ms(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stderr], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            line = self.proc.stderr.readline()
+            if not line:
+                break
             m = re.search(r'first frame on screen at ([0-9.]+)', line)
             if m:
                 return (float(m.group(1)) - self.t0) * 1000
-        return float('nan')
+        return float('nan')                                 # a build without the timing line, or no frame
 
     def close(self):
         stop(self.proc)

@@ -313,6 +313,8 @@ async function main() {
     }
     s = await key('Home');
     check(s.cursor >= 0, `Home shows the board's cursor (on tile ${s.cursor})`);
+    await sleep(200);
+    await page.screenshot({ path: path.join(shots, 'keyboard-cursor.png') });
     let spoken = await status.textContent();
     check(spoken.trim() === `${nameOf(pictureOf(s, s.cursor))}, free`, `the live region names the tile under the cursor ("${spoken}")`);
     s = await key('Tab');
