@@ -114,6 +114,17 @@ bool Board::hasFreePair() const {
     return false;
 }
 
+int Board::freePairs() const {
+    int seen[kPictures] = {};
+    int pairs = 0;
+    for (int t : order_) {
+        const int kind = tiles_[static_cast<size_t>(t)].kind;
+        if (kind < 0 || kind >= kPictures || !isFree(t)) continue;
+        pairs += seen[kind]++;
+    }
+    return pairs;
+}
+
 std::optional<std::pair<int, int>> Board::hint() const {
     for (size_t i = 0; i < order_.size(); ++i) {
         const int a = order_[i];

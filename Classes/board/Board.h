@@ -95,6 +95,9 @@ public:
     // Free tiles with a kind, and whether two of them share one.
     int freeCount() const;
     bool hasFreePair() const;
+    // The pairs that can be taken now: two free tiles of one kind make one (four free tiles of a
+    // kind make six).
+    int freePairs() const;
     // The hint: the first free tile in play order that has a free partner, with its first partner.
     std::optional<std::pair<int, int>> hint() const;
 
