@@ -172,6 +172,7 @@ std::string dumpState() {
     field("cards", std::to_string(board ? static_cast<long>(board->cards.size()) : -1L));
     const bool built = board && board->isBuilt();
     field("deal", std::to_string(game ? game->playSetup.deal : -1L));
+    field("freePairs", std::to_string(built ? board->model().board().freePairs() : 0));
     field("undoable", std::to_string(built ? board->model().board().undoable() : 0));
     field("redoable", std::to_string(built ? board->model().board().redoable() : 0));
     // the tiles on the board as the player sees them, in play order: [tile, x, y, z, kind, picture]

@@ -13,6 +13,7 @@
 #include "Replay.h"
 #include "SceneCreate.h"
 #include "Stats.h"
+#include "Texts.h"
 #include "engine/io/UserDefault.h"
 
 using eng::Vec2;
@@ -372,10 +373,21 @@ std::string MainGame::getTime() const {
 
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
+void MainGame::showFreePairs() {
+    // Read from the model every frame, so a move, an undo, a redo or a shuffle shows at once.
+    const int pairs = board && board->isBuilt() ? board->model().board().freePairs() : 0;
+    const int slot = a11y::slot();
+    if (pairs == shownFreePairs && slot == shownFreePairsSlot) return;
+    shownFreePairs = pairs;
+    shownFreePairsSlot = slot;
+    setNodeText(findInRoot("txtFreePairs"), strFormat(texts::get(texts::FREE_PAIRS, slot), pairs));
+}
+
 void MainGame::playTime(float seconds) {
     // The board is hidden while the pause popup is open, whichever way it was opened, so a
     // stopped clock cannot be used to study the tiles; it comes back as the play resumes.
     if (board) board->setBoardShown(!(curPopup && openPopupType == POPUP_PAUSE));
+    showFreePairs();
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
     board->model().advance(seconds);
