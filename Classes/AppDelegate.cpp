@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "NuvLayer.h"
+
 #include "Logo.h"
 #include "plugins/Ads.h"
 #include "plugins/Analytics.h"
@@ -17,6 +19,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     plugins::Ads::getInstance()->init();
 
     eng::Director* director = eng::Director::getInstance();
+    eng::FileUtils::getInstance()->addSearchPath("res");
+    // the splash's pictures are decoded while the window and its GL context are being made
+    for (const char* picture : {"img/ui.png", "img/logo_splash.png"}) director->getTextureCache()->prefetch(picture);
     eng::GLView* view = director->getOpenGLView();
     if (!view) {
         view = eng::GLView::createWithRect("Mahjong Solitaire", eng::Rect{eng::Vec2{0, 0}, eng::Size{1024, 600}});
@@ -24,7 +29,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     if (view) view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::FIXED_WIDTH);
     director->setAnimationInterval(1.0 / 60);
-    eng::FileUtils::getInstance()->addSearchPath("res");
     // Every screen is text on this font: a damaged one ends the start here, with the reason logged
     // (a missing one leaves the text blank and the game playable).
     if (eng::Font::isDamaged(eng::Label::DEFAULT_FONT)) {
@@ -32,6 +36,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
                  eng::Label::DEFAULT_FONT);
         return false;
     }
+    // the page's stand-in buttons over the canvas ask which controls are on screen and press them
+    setControlHandlers(
+        [] {
+            std::vector<eng::Application::Control> out;
+            if (NuvLayer* layer = NuvLayer::running())
+                for (auto& [id, label] : layer->namedControls()) out.push_back({id, label});
+            return out;
+        },
+        [](const std::string& id) {
+            NuvLayer* layer = NuvLayer::running();
+            return layer && layer->pressNamed(id);
+        });
     if (eng::Scene* logo = Logo::createScene()) director->runWithScene(logo);
     return true;
 }

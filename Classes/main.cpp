@@ -24,7 +24,7 @@ namespace {
 const char* const kUsage =
     "usage: mahjong [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--size WxH]\n"
     "               [--lang TAG] [--demo-ads] [--analytics-log FILE] [--date YYYY-MM-DD]\n"
-    "               [--deal R_S:N]\n"
+    "               [--deal R_S:N] [--reduced-motion]\n"
     "               [--server URL] [--player-name NAME]\n"
     "  --headless            no window and no sound device; time is virtual (a frame is 1/60 s)\n"
     "  --script FILE         drive the game from FILE (commands in Classes/automation/ScriptRunner.h);\n"
@@ -37,6 +37,7 @@ const char* const kUsage =
     "  --demo-ads            show a marked placeholder where the banner ad would be\n"
     "  --analytics-log FILE  write analytics screens and events to FILE, one JSON line each\n"
     "  --date YYYY-MM-DD     the date the daily challenge takes as today (default: the device's)\n"
+    "  --reduced-motion      shorter tile flights and no particle bursts\n"
     "  --server URL          online leaderboards at URL (see scripts/serve); the token and the plays\n"
     "                        not sent yet are kept in the data folder\n"
     "  --player-name NAME    the name a first registration on the server sends (default Player)\n";
@@ -44,6 +45,7 @@ const char* const kUsage =
 struct Options {
     bool headless = false;
     bool demoAds = false;
+    bool reducedMotion = false;
     bool hasSeed = false;
     long seed = 0;
     int width = 0, height = 0;
@@ -65,6 +67,7 @@ bool parse(int argc, char** argv, Options& o) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--demo-ads") o.demoAds = true;
+        else if (a == "--reduced-motion") o.reducedMotion = true;
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--lang") { if (!value(o.lang)) return false; }
@@ -139,8 +142,16 @@ int main(int argc, char** argv) {
     plugins::Analytics::getInstance()->setLogFile(opt.analyticsLog);
     if (opt.hasSeed) GameData::setSeed(opt.seed);
 
+#ifdef __EMSCRIPTEN__
+    // In the browser main returns while the page's frame loop goes on: the application must outlive
+    // it (its destructor drops the font caches and empties Application::getInstance, which the
+    // announcements, the page opener and the stand-in buttons need).
+    AppDelegate& app = *new AppDelegate;
+#else
     AppDelegate app;
+#endif
     if (!opt.lang.empty()) app.setCurrentLanguageCode(opt.lang);
+    if (opt.reducedMotion) app.setReducedMotion(true);
     probe::registerHooks();
 
     ScriptRunner script;

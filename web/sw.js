@@ -3,7 +3,7 @@
 // it after the first frame, so its download of everything never competes with the start.
 const VERSION = '__BUNDLE_VERSION__';
 const CACHE = 'mahjong-' + VERSION;
-const FILES = ['./', './index.html', './shell.js', './mahjong.js', './mahjong.wasm', './mahjong.data',
+const FILES = ['./', './index.html', './shell.js', './a11y.js', './mahjong.js', './mahjong.wasm', './mahjong.data',
   './late-files.json', './manifest.webmanifest', './icons/icon-192.png', './icons/icon-512.png',
   './icons/maskable-512.png'].concat(__LATE_FILES__);   // and the data files the page fetches after the first frame
 

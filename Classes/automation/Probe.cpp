@@ -126,23 +126,27 @@ bool reachablePoint(MainGame* game, Card* card, Vec2& out) {
 
 }   // namespace
 
-bool freePair(Vec2& first, Vec2& second) {
+bool freePair(Vec2& first, Vec2& second, int* tiles) {
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
     if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
     const board::Board& model = game->board->model().board();
     auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
     static ClearingPlan plan;
     int a = -1, b = -1;
-    if (plan.next(model, a, b) && reachablePoint(game, cardOf(a), first) && reachablePoint(game, cardOf(b), second))
+    if (plan.next(model, a, b) && reachablePoint(game, cardOf(a), first) && reachablePoint(game, cardOf(b), second)) {
+        if (tiles) tiles[0] = a, tiles[1] = b;
         return true;
+    }
     // no way to clear the board from here (or the planned tiles are out of reach): any free pair
     const std::vector<int>& order = model.order();
     for (size_t i = 0; i < order.size(); ++i) {
         if (!model.isFree(order[i]) || !reachablePoint(game, cardOf(order[i]), first)) continue;
         for (size_t j = i + 1; j < order.size(); ++j)
             if (model.check(order[i], order[j]) == board::MoveError::None &&
-                reachablePoint(game, cardOf(order[j]), second))
+                reachablePoint(game, cardOf(order[j]), second)) {
+                if (tiles) tiles[0] = order[i], tiles[1] = order[j];
                 return true;
+            }
     }
     return false;
 }
@@ -168,6 +172,7 @@ std::string dumpState() {
     field("cards", std::to_string(board ? static_cast<long>(board->cards.size()) : -1L));
     const bool built = board && board->isBuilt();
     field("deal", std::to_string(game ? game->playSetup.deal : -1L));
+    field("freePairs", std::to_string(built ? board->model().board().freePairs() : 0));
     field("undoable", std::to_string(built ? board->model().board().undoable() : 0));
     field("redoable", std::to_string(built ? board->model().board().redoable() : 0));
     // the tiles on the board as the player sees them, in play order: [tile, x, y, z, kind, picture]
@@ -257,6 +262,11 @@ std::string dumpState() {
     field("overlay", eng::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", eng::jsonQuote(layer ? layer->focusedName() : std::string()));
+    // what a screen reader was told last, and how many times it was told anything
+    const eng::Application* app = eng::Application::getInstance();
+    field("announce", eng::jsonQuote(app ? app->lastAnnouncement() : std::string()));
+    field("announcements", std::to_string(app ? app->announcementCount() : 0));
+    field("reducedMotion", boolText(app && app->reducedMotion()));
     field("stats", Stats::getInstance()->statsJson());
     field("daily", Stats::getInstance()->dailyJson());
     field("frame", std::to_string(eng::Director::getInstance()->getTotalFrames()));
@@ -273,9 +283,10 @@ void registerHooks() {
     eng::hooks::registerQuery("node", [](const std::string& path) { return describeNode(path); });
     eng::hooks::registerQuery("hint", [](const std::string&) {
         Vec2 a, b;
-        if (!freePair(a, b)) return std::string("{\"pair\":false}");
+        int tiles[2] = {-1, -1};
+        if (!freePair(a, b, tiles)) return std::string("{\"pair\":false}");
         return "{\"pair\":true,\"x1\":" + num(a.x) + ",\"y1\":" + num(a.y) + ",\"x2\":" + num(b.x) +
-               ",\"y2\":" + num(b.y) + "}";
+               ",\"y2\":" + num(b.y) + ",\"a\":" + std::to_string(tiles[0]) + ",\"b\":" + std::to_string(tiles[1]) + "}";
     });
 }
 

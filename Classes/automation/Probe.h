@@ -16,7 +16,7 @@ std::string describeNode(const std::string& path);
 // Centre of a node in design units of the visible area.
 eng::Vec2 centreOf(const eng::Node* node);
 // A free pair worth taking, as two tap points a finger can reach; false when none is or no board is up.
-bool freePair(eng::Vec2& first, eng::Vec2& second);
+bool freePair(eng::Vec2& first, eng::Vec2& second, int* tiles = nullptr);   // tiles: the two tile numbers
 // Registers "dump", "node" and "hint" with the engine's automation hooks.
 void registerHooks();
 }   // namespace probe

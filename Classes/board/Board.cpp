@@ -35,29 +35,42 @@ Board Board::dealt(const LevelMap& map, long deal) {
     return b;
 }
 
-void Board::link() {
-    const size_t n = tiles_.size();
-    above_.assign(n, {});
-    below_.assign(n, {});
-    left_.assign(n, {});
-    right_.assign(n, {});
+Links linksOf(const std::vector<Pos>& places) {
+    const size_t n = places.size();
+    Links l;
+    l.above.assign(n, {});
+    l.below.assign(n, {});
+    l.left.assign(n, {});
+    l.right.assign(n, {});
     for (size_t a = 0; a < n; ++a) {
-        const Pos& p = tiles_[a].pos;
+        const Pos& p = places[a];
         for (size_t b = 0; b < n; ++b) {
             if (a == b) continue;
-            const Pos& q = tiles_[b].pos;
+            const Pos& q = places[b];
             const int dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
             if (dy < -1 || dy > 1) continue;
             if (dz == 0) {
-                if (dx == -2) left_[a].push_back(static_cast<int>(b));
-                else if (dx == 2) right_[a].push_back(static_cast<int>(b));
+                if (dx == -2) l.left[a].push_back(static_cast<int>(b));
+                else if (dx == 2) l.right[a].push_back(static_cast<int>(b));
             } else if (dz == 1 && dx >= -1 && dx <= 1) {
-                above_[a].push_back(static_cast<int>(b));
+                l.above[a].push_back(static_cast<int>(b));
             } else if (dz == -1 && dx >= -1 && dx <= 1) {
-                below_[a].push_back(static_cast<int>(b));
+                l.below[a].push_back(static_cast<int>(b));
             }
         }
     }
+    return l;
+}
+
+void Board::link() {
+    std::vector<Pos> places;
+    places.reserve(tiles_.size());
+    for (const Tile& t : tiles_) places.push_back(t.pos);
+    Links l = linksOf(places);
+    above_ = std::move(l.above);
+    below_ = std::move(l.below);
+    left_ = std::move(l.left);
+    right_ = std::move(l.right);
 }
 
 // ---- the free rule -------------------------------------------------------------------------------
@@ -99,6 +112,17 @@ bool Board::hasFreePair() const {
         seen[kind] = true;
     }
     return false;
+}
+
+int Board::freePairs() const {
+    int seen[kPictures] = {};
+    int pairs = 0;
+    for (int t : order_) {
+        const int kind = tiles_[static_cast<size_t>(t)].kind;
+        if (kind < 0 || kind >= kPictures || !isFree(t)) continue;
+        pairs += seen[kind]++;
+    }
+    return pairs;
 }
 
 std::optional<std::pair<int, int>> Board::hint() const {

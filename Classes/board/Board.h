@@ -53,6 +53,15 @@ struct Outcome {
     bool shuffled = false;      // no free pair was left, so the board was shuffled
 };
 
+// How tiles at these places touch, the one statement of the relations the free rule reads: for
+// each tile, the tiles lying on it (one layer up, at most one column and one row off), under it,
+// and beside it on its left and its right (same layer, two columns off, at most one row off).
+// Lists are in ascending tile order. The board and the solver both link their tiles with it.
+struct Links {
+    std::vector<std::vector<int>> above, below, left, right;
+};
+Links linksOf(const std::vector<Pos>& places);
+
 class Board {
 public:
     Board() = default;
@@ -86,6 +95,9 @@ public:
     // Free tiles with a kind, and whether two of them share one.
     int freeCount() const;
     bool hasFreePair() const;
+    // The pairs that can be taken now: two free tiles of one kind make one (four free tiles of a
+    // kind make six).
+    int freePairs() const;
     // The hint: the first free tile in play order that has a free partner, with its first partner.
     std::optional<std::pair<int, int>> hint() const;
 

@@ -82,6 +82,7 @@ void BoardCursor::place(GamePlay& game) {
         }
         outline_->retain();
         outline_->setAnchorPoint(eng::Vec2{0.5f, 0.5f});
+        outline_->setName("boardCursor");
     }
     if (outline_->getParent() != game.boardNode && game.boardNode) {
         outline_->removeFromParentAndCleanup(false);

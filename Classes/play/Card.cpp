@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "A11yTexts.h"
 #include "engine/action/ActionInterval.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -12,6 +13,9 @@ using eng::Vec2;
 
 namespace {
 
+// Flights take this share of their time when the player asked for less motion.
+float flight() { return a11y::reducedMotion() ? 0.35f : 1.0f; }
+
 const Color3B kSelected{233, 164, 216};
 const Color3B kRefused{30, 144, 255};
 const Color3B kBlocked{100, 100, 100};
@@ -20,12 +24,12 @@ const Color3B kWhite{255, 255, 255};
 // A raised tile's shadow: offset down and right (the light comes from the top left, as the tile's
 // sides say), over the tiles one layer down; soft enough that the faces under it still read.
 const Vec2 kShadowAt{48.5f, 52.0f};
-constexpr uint8_t kShadowOpacity = 150;
+constexpr uint8_t kShadowOpacity = 170;
 
 // Layers below the top one are a little darker in the highlight mode too, so that the layer of a
 // tile shows in both modes; the dimming of blocked tiles stays much the stronger signal.
-constexpr int kLayerDim = 14;      // per layer below the top, out of 255
-constexpr int kLayerDimMost = 56;
+constexpr int kLayerDim = 22;      // per layer below the top, out of 255
+constexpr int kLayerDimMost = 66;
 
 // The five 0.1 s turns of a shaking face.
 eng::FiniteTimeAction* shake() {
@@ -194,7 +198,7 @@ void Card::setChoiceOut(const Vec2& target, int dx) {
     curve.controlPoint_1 = s;
     curve.controlPoint_2 = Vec2{s.x + static_cast<float>(dx), (s.y + target.y) / 2};
     curve.endPosition = target;
-    runAction(eng::BezierTo::create(0.4f, curve));
+    runAction(eng::BezierTo::create(0.4f * flight(), curve));
     setLocalZOrder(900);
     face->runAction(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.2f), eng::TintTo::create(0.15f, kWhite),
                                           eng::DelayTime::create(0.1f), eng::FadeOut::create(0.1f),
@@ -204,11 +208,12 @@ void Card::setChoiceOut(const Vec2& target, int dx) {
 void Card::cardVisibleFalse() { setVisible(false); }
 
 void Card::moveIn() {
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * z), eng::MoveTo::create(0.4f, v)));
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * z * flight()), eng::MoveTo::create(0.4f * flight(), v)));
 }
 
 void Card::moveOut() {
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * z), eng::MoveTo::create(0.4f, offScreenPoint())));
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f * z * flight()),
+                                    eng::MoveTo::create(0.4f * flight(), offScreenPoint())));
 }
 
 void Card::setCardUndo(int rows) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "A11yTexts.h"
 #include "GameData.h"
 #include "NuvSound.h"
 #include "engine/action/ActionInstant.h"
@@ -221,7 +222,7 @@ void GamePlay::removeCard() {
 
 void GamePlay::selectEffectAt(int which, const Vec2& p) {
     eng::ParticleSystemQuad* effect = selectEffects[which];
-    if (!effect) return;
+    if (!effect || a11y::reducedMotion()) return;
     effect->stopAllActions();
     effect->setPosition(p);
     effect->resetSystem();
@@ -260,7 +261,16 @@ void GamePlay::pressTile(int tile) {
         if (cards[i]->tile == tile) return selectCard(static_cast<int>(i));
 }
 
-void GamePlay::cursorMoved() {}
+std::string GamePlay::spokenTile(int tile) const {
+    if (!built || tile < 0 || static_cast<size_t>(tile) >= play.board().size()) return "";
+    return a11y::tileName(play.board().tile(tile).picture, a11y::slot());
+}
+
+void GamePlay::cursorMoved() {
+    const int t = cursor.tile();
+    if (!built || t < 0) return;
+    a11y::announce(a11y::tileState(play.board().tile(t).picture, play.board().isFree(t), a11y::slot()));
+}
 
 void GamePlay::selectCard(int h) {
     if (h < 0 || static_cast<size_t>(h) >= cards.size() || cards[h]->state == 3) return;
@@ -271,6 +281,7 @@ void GamePlay::selectCard(int h) {
         std::vector<Card*> sides;
         for (int t : play.board().sideNeighbours(tile->tile)) sides.push_back(tiles.at(static_cast<size_t>(t)));
         tile->choiceFail(sides, choice);
+        a11y::announce(a11y::say(a11y::Say::NotFree, a11y::slot(), {spokenTile(tile->tile)}));
         return;
     }
     if (selectCount == 1 && (selectIndex[0] < 0 || static_cast<size_t>(selectIndex[0]) >= cards.size())) selectCount = 0;
@@ -278,7 +289,10 @@ void GamePlay::selectCard(int h) {
     selectEffectAt(selectCount, tile->getPosition());
     tile->setChoice();
     ++selectCount;
-    if (selectCount < 2) return;
+    if (selectCount < 2) {
+        a11y::announce(a11y::say(a11y::Say::Selected, a11y::slot(), {spokenTile(tile->tile)}));
+        return;
+    }
 
     Card* first = cards[selectIndex[0]];
     // the model says whether the two make a pair (any two flowers do, any two seasons)
@@ -290,10 +304,15 @@ void GamePlay::selectCard(int h) {
         Card* right = left == tile ? first : tile;
         board::Outcome outcome;
         play.pair(left->tile, right->tile, &outcome);
+        a11y::Fill said;
+        said.n = static_cast<int>(play.board().order().size());
+        a11y::announce(a11y::say(a11y::Say::Pair, a11y::slot(), said));
         cardMoveSet(left, right, meet, outcome);
         createEffect(meet);
     } else {
         first->setChoiceFree(choice);
+        a11y::announce(a11y::say(a11y::Say::NotPair, a11y::slot()) + ". " +
+                       a11y::say(a11y::Say::Selected, a11y::slot(), {spokenTile(tile->tile)}));
         selectIndex[0] = h;
         selectIndex[1] = -1;
         selectCount = 1;
@@ -341,7 +360,7 @@ void GamePlay::createEffect(const Vec2& p) {
 
 void GamePlay::startEffect() {
     NuvSound::getInstance()->playSoundEffect("snd/c3.mp3");
-    if (matchEffect) matchEffect->resetSystem();
+    if (matchEffect && !a11y::reducedMotion()) matchEffect->resetSystem();
 }
 
 void GamePlay::cardSelectFinish(const board::Outcome& outcome) {
@@ -376,6 +395,10 @@ void GamePlay::hintCard() {
     removeCard();
     tiles.at(static_cast<size_t>(pair->second))->setHint();
     tiles.at(static_cast<size_t>(pair->first))->setHint();
+    a11y::Fill said;
+    said.a = spokenTile(pair->first);
+    said.b = spokenTile(pair->second);
+    a11y::announce(a11y::say(a11y::Say::Hint, a11y::slot(), said));
 }
 
 void GamePlay::setChoice() {
@@ -409,6 +432,7 @@ void GamePlay::reShakeCard() {
 
 void GamePlay::animateShuffle() {
     if (cards.empty()) return;
+    a11y::announce(a11y::say(a11y::Say::Shuffled, a11y::slot()));
     step = 1;
     removeCard();
     const int z = cards.back()->z;

@@ -44,7 +44,8 @@ public:
     // ---- the keyboard's cursor (BoardCursor.h)
     BoardCursor& boardCursor() { return cursor; }
     int cursorTile() const { return cursor.tile(); }
-    void cursorMoved();   // the cursor went to another tile
+    void cursorMoved();   // the cursor went to another tile: its name is announced
+    std::string spokenTile(int tile) const;   // the tile's name in the game's language
 
     // ---- building the board
     void readTile();                                   // registers the tile atlas of tileSet

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "A11yTexts.h"
 #include "Daily.h"
 #include "GameData.h"
 #include "GamePlay.h"
@@ -12,6 +13,7 @@
 #include "Replay.h"
 #include "SceneCreate.h"
 #include "Stats.h"
+#include "Texts.h"
 #include "engine/io/UserDefault.h"
 
 using eng::Vec2;
@@ -371,10 +373,21 @@ std::string MainGame::getTime() const {
 
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
+void MainGame::showFreePairs() {
+    // Read from the model every frame, so a move, an undo, a redo or a shuffle shows at once.
+    const int pairs = board && board->isBuilt() ? board->model().board().freePairs() : 0;
+    const int slot = a11y::slot();
+    if (pairs == shownFreePairs && slot == shownFreePairsSlot) return;
+    shownFreePairs = pairs;
+    shownFreePairsSlot = slot;
+    setNodeText(findInRoot("txtFreePairs"), strFormat(texts::get(texts::FREE_PAIRS, slot), pairs));
+}
+
 void MainGame::playTime(float seconds) {
     // The board is hidden while the pause popup is open, whichever way it was opened, so a
     // stopped clock cannot be used to study the tiles; it comes back as the play resumes.
     if (board) board->setBoardShown(!(curPopup && openPopupType == POPUP_PAUSE));
+    showFreePairs();
     if (!board || board->getStep() != 2 || curPopup) return;
     GameData* data = GameData::getInstance();
     board->model().advance(seconds);
@@ -388,6 +401,7 @@ void MainGame::playTime(float seconds) {
                                                     : static_cast<eng::Action*>(eng::FadeOut::create(0.5f)));
     };
     int& stars = data->playStars;
+    const int starsBefore = stars;
     if (stars == 1 && percent < 20) fade(0, false), stars = 0;
     else if (stars == 2 && percent < 40) fade(1, false), stars = 1;
     else if (stars == 3 && percent < 60) fade(2, false), stars = 2;
@@ -395,6 +409,11 @@ void MainGame::playTime(float seconds) {
     if (stars == 0 && percent > 20) fade(0, true), stars = 1;
     else if (stars == 1 && percent > 40) fade(1, true), stars = 2;
     else if (stars == 2 && percent > 60) fade(2, true), stars = 3;
+    if (stars != starsBefore) {
+        a11y::Fill said;
+        said.n = stars;
+        a11y::announce(a11y::say(stars < starsBefore ? a11y::Say::StarLost : a11y::Say::StarWon, a11y::slot(), said));
+    }
 }
 
 void MainGame::syncClock() {
@@ -422,6 +441,11 @@ void MainGame::gameClear() {
     data->playTimeText = getTime();
     Stats::getInstance()->endPlay(true, data->playStars, timeElapsed, data->playScore);
     saveReplay(board::toJson(board::recordOf(play)));
+    a11y::Fill said;
+    said.score = data->playScore;
+    said.time = data->playTimeText;
+    said.n = data->playStars;
+    a11y::announce(a11y::say(a11y::Say::Cleared, a11y::slot(), said));
     createPopup(POPUP_RESULT);
 }
 

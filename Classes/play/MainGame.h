@@ -51,6 +51,7 @@ public:
     void setBg();
     std::string getTime() const;
     void playTime(float seconds);
+    void showFreePairs();             // the count under the clock, when it changed
     void gameClear();
 
     board::PlaySetup playSetup;       // what this play starts from
@@ -61,6 +62,7 @@ public:
     int shownTheme = 0;
     int playState = 1;
     eng::ui::LoadingBar* timeBar = nullptr;
+    int shownFreePairs = -1, shownFreePairsSlot = -1;
 
 private:
     void addBackground();

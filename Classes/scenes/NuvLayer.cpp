@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "A11yTexts.h"
 #include "GameData.h"
 #include "MainGame.h"
 #include "NodeUtil.h"
@@ -363,6 +364,32 @@ void NuvLayer::moveFocus(int dx, int dy) {
     focusNode_ = best->node;
     focusName_ = best->node->getName();
     setFocusLook(true);
+    a11y::announce(spokenName(best->node));
+}
+
+std::string NuvLayer::spokenName(eng::Node* node) {
+    const auto* box = dynamic_cast<eng::ui::CheckBox*>(node);
+    return a11y::controlLabel(node->getName(), a11y::slot(), box && box->isSelected());
+}
+
+std::vector<std::pair<std::string, std::string>> NuvLayer::namedControls() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Focusable& f : focusables()) {
+        std::string label = spokenName(f.node);
+        if (!label.empty()) out.emplace_back(f.node->getName(), std::move(label));
+    }
+    return out;
+}
+
+bool NuvLayer::pressNamed(const std::string& name) {
+    for (const Focusable& f : focusables()) {
+        if (f.node->getName() != name) continue;
+        setFocusLook(false);
+        focusNode_ = f.node;
+        pressFocus();
+        return true;
+    }
+    return false;
 }
 
 void NuvLayer::pressFocus() {

@@ -81,6 +81,11 @@ public:
     void routeMove(const eng::Vec2& point);
     void routeUp(const eng::Vec2& point);
     const std::string& focusedName() const { return focusName_; }
+    // For assistive technology: the controls on screen now (the focus order's buttons, round cards
+    // and stage buttons) by node name with their spoken names, and a press of one by name as
+    // Enter on it would; false when no such control is on screen.
+    std::vector<std::pair<std::string, std::string>> namedControls() const;
+    bool pressNamed(const std::string& name);
 
 protected:
     eng::Node* loadRoot(const std::string& file);   // the scene's layout as rootNode; null when bad
@@ -101,6 +106,7 @@ private:
     void moveFocus(int dx, int dy);
     void pressFocus();
     void setFocusLook(bool on);
+    static std::string spokenName(eng::Node* node);
     std::string focusName_;
     eng::Node* focusNode_ = nullptr;   // not owned; looked up again before use
 };

@@ -41,6 +41,20 @@ const char* const kTexts[COUNT][kSlots] = {
      "Tage in Folge", "Giorni di fila", "Дней подряд", "Dias seguidos", "Hari berturut-turut"},
     {"Play", "플레이", "开始", "開始", "プレイ", "Jugar", "Jouer", "Spielen", "Gioca", "Играть", "Jogar", "Main"},
     {"Done", "완료", "已完成", "已完成", "達成", "Hecho", "Réussi", "Geschafft", "Fatto", "Готово", "Feito", "Selesai"},
+    {"Pairs: %d", "짝: %d", "可配对：%d", "可配對：%d", "ペア：%d", "Parejas: %d", "Paires : %d", "Paare: %d",
+     "Coppie: %d", "Пары: %d", "Pares: %d", "Pasangan: %d"},
+    {"No clear is left: undo %d moves, or shuffle", "더 이상 클리어할 수 없어요: %d번 되돌리거나 섞으세요",
+     "已无法清空：撤销 %d 步或洗牌", "已無法清空：復原 %d 步或洗牌", "もうクリアできません：%d手戻すかシャッフル",
+     "Ya no se puede completar: deshaz %d jugadas o baraja", "Plus de solution : annulez %d coups ou mélangez",
+     "Nicht mehr lösbar: %d Züge zurücknehmen oder mischen", "Non più risolvibile: annulla %d mosse o mescola",
+     "Решения больше нет: отмените ходов: %d или перемешайте",
+     "Não dá mais para concluir: desfaça %d jogadas ou embaralhe",
+     "Tidak bisa diselesaikan lagi: urungkan %d langkah atau acak"},
+    {"No clear is left: shuffle the tiles", "더 이상 클리어할 수 없어요: 패를 섞으세요", "已无法清空：请洗牌",
+     "已無法清空：請洗牌", "もうクリアできません：シャッフルしてください", "Ya no se puede completar: baraja las fichas",
+     "Plus de solution : mélangez les tuiles", "Nicht mehr lösbar: Steine mischen", "Non più risolvibile: mescola le tessere",
+     "Решения больше нет: перемешайте фишки", "Não dá mais para concluir: embaralhe as peças",
+     "Tidak bisa diselesaikan lagi: acak ubinnya"},
 };
 
 const char* const kMonths[6][12] = {

@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the statistics and the daily challenge in the game's twelve languages (slots as in
+// Texts of the statistics, the daily challenge and the play scene's board notes in the game's twelve languages (slots as in
 // GameData::languageSlot: en, ko, zh-CN, zh-TW, ja, es, fr, de, it, ru, pt, id).
 #include <string>
 
@@ -8,6 +8,8 @@ namespace texts {
 enum Id {
     STATISTICS, DAILY_CHALLENGE, ROUND, ALL, PLAYS, CLEARS, CLEAR_RATE, STARS, BEST_TIME, AVERAGE_TIME,
     STREAK, LONGEST_STREAK, HINTS, SHUFFLES, UNDOS, DAILY_DONE, DAY_STREAK, PLAY, DONE,
+    // the play scene: printf patterns with one %d
+    FREE_PAIRS, DEAD_UNDO, DEAD_SHUFFLE,
     COUNT
 };
 

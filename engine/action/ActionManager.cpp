@@ -16,6 +16,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->retain();
     entries_.push_back({action, target, Director::getInstance()->getTotalFrames()});
     action->startWithTarget(target);
+    if (target->isRunning()) frames::request();             // wakes a sleeping loop
 }
 
 void ActionManager::detach(Entry& e) {

@@ -46,6 +46,13 @@ bool Application::openURL(const std::string& url) {
     return opener_ ? opener_(url) : false;
 }
 
+void Application::announce(const std::string& text) {
+    if (text.empty()) return;
+    lastAnnouncement_ = text;
+    ++announcements_;
+    if (speaker_) speaker_(text);
+}
+
 void Application::setCurrentLanguageCode(const std::string& tagOrLocale) {
     language_ = normaliseLanguage(tagOrLocale);
     languageChosen_ = true;

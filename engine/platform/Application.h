@@ -37,11 +37,43 @@ public:
     using URLOpener = std::function<bool(const std::string&)>;
     void setURLOpener(URLOpener opener) { opener_ = std::move(opener); }
 
+    // ---- accessibility
+    // What a screen reader should say now (the focused control or tile, what a move did). Every
+    // text is recorded (the last one and a count, for tests); the platform's speaker says it (the
+    // browser writes it into the page's live region; the desktop has none).
+    void announce(const std::string& text);
+    const std::string& lastAnnouncement() const { return lastAnnouncement_; }
+    size_t announcementCount() const { return announcements_; }
+    using Speaker = std::function<void(const std::string&)>;
+    void setSpeaker(Speaker speaker) { speaker_ = std::move(speaker); }
+    // The player asked for less motion (the browser's prefers-reduced-motion, --reduced-motion).
+    bool reducedMotion() const { return reducedMotion_; }
+    void setReducedMotion(bool on) { reducedMotion_ = on; }
+    // The controls on screen, named for assistive technology: the game lists them and presses one
+    // by its id when the platform asks (the page's stand-in buttons over the canvas).
+    struct Control {
+        std::string id, label;
+    };
+    using ControlLister = std::function<std::vector<Control>()>;
+    using ControlPresser = std::function<bool(const std::string&)>;
+    void setControlHandlers(ControlLister lister, ControlPresser presser) {
+        lister_ = std::move(lister);
+        presser_ = std::move(presser);
+    }
+    std::vector<Control> controls() const { return lister_ ? lister_() : std::vector<Control>{}; }
+    bool pressControl(const std::string& id) { return presser_ ? presser_(id) : false; }
+
 private:
     std::string language_ = "en";
     bool languageChosen_ = false;
     std::vector<std::string> openedURLs_;
     URLOpener opener_;
+    std::string lastAnnouncement_;
+    size_t announcements_ = 0;
+    Speaker speaker_;
+    bool reducedMotion_ = false;
+    ControlLister lister_;
+    ControlPresser presser_;
 };
 
 }  // namespace eng

@@ -101,12 +101,12 @@ Texture2D* Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rgba, 
     return t;
 }
 
-Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
+Texture2D::Decoded Texture2D::decode(const uint8_t* bytes, size_t size) {
+    Decoded d;
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
-        log("Texture2D: %s: no picture data", nameForLog.c_str());
-        return nullptr;
+        d.error = "no picture data";
+        return d;
     }
-    ++decodes()[nameForLog];
     std::vector<uint8_t> cleaned;
     const uint8_t* png = bytes;
     size_t pngSize = size;
@@ -117,12 +117,32 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, con
     int w = 0, h = 0, channels = 0;
     stbi_uc* px = stbi_load_from_memory(png, static_cast<int>(pngSize), &w, &h, &channels, 4);
     if (!px) {
-        log("Texture2D: %s: cannot decode (%s)", nameForLog.c_str(), stbi_failure_reason());
+        d.error = std::string("cannot decode (") + stbi_failure_reason() + ")";
+        return d;
+    }
+    d.width = w;
+    d.height = h;
+    d.scale = readPngScale(bytes, size);
+    d.rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(px);
+    for (size_t i = 0; i < d.rgba.size(); i += 4) {       // premultiplied, as every texture is
+        const unsigned a = d.rgba[i + 3];
+        for (int c = 0; c < 3; ++c) d.rgba[i + c] = static_cast<uint8_t>((d.rgba[i + c] * a + 127) / 255);
+    }
+    return d;
+}
+
+Texture2D* Texture2D::createDecoded(Decoded decoded, const std::string& nameForLog) {
+    ++decodes()[nameForLog];
+    if (!decoded.error.empty()) {
+        log("Texture2D: %s: %s", nameForLog.c_str(), decoded.error.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> rgba(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(px);
-    return createWithPixels(w, h, std::move(rgba), readPngScale(bytes, size), false);
+    return createWithPixels(decoded.width, decoded.height, std::move(decoded.rgba), decoded.scale, true);
+}
+
+Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
+    return createDecoded(decode(bytes, size), nameForLog);
 }
 
 void Texture2D::setReloadFromFile(const std::string& path) {

@@ -24,6 +24,16 @@ public:
     static Texture2D* createWithPixels(int w, int h, std::vector<uint8_t> rgba, float scale, bool premultiplied);
     // Decodes a PNG (or any format stb_image reads); nullptr and a log line naming `nameForLog` on failure.
     static Texture2D* createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog);
+    // The same in two halves, so the decoding can run on another thread: decode touches nothing
+    // shared; createDecoded (on the main thread) makes the texture, or logs decoded.error.
+    struct Decoded {
+        int width = 0, height = 0;
+        float scale = 1;
+        std::vector<uint8_t> rgba;                          // premultiplied
+        std::string error;                                  // why there is no picture
+    };
+    static Decoded decode(const uint8_t* bytes, size_t size);
+    static Texture2D* createDecoded(Decoded decoded, const std::string& nameForLog);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width_; }

@@ -1,5 +1,9 @@
 #include "engine/render/TextureCache.h"
 
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
@@ -8,8 +12,45 @@ namespace eng {
 
 TextureCache::~TextureCache() { removeAllTextures(); }
 
+void TextureCache::prefetch(const std::string& path) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    if (getTextureForKey(path) || prefetched_.count(path)) return;
+    // the name is resolved here, on the main thread; the worker only reads and decodes
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) return;                               // addImage says why
+    try {
+        prefetched_.emplace(path, std::async(std::launch::async, [full] {
+            Texture2D::Decoded d;
+            std::FILE* f = std::fopen(full.c_str(), "rb");
+            if (!f) {
+                d.error = "cannot be read";
+                return d;
+            }
+            std::vector<uint8_t> bytes;
+            uint8_t chunk[65536];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+            std::fclose(f);
+            return Texture2D::decode(bytes.data(), bytes.size());
+        }));
+    } catch (const std::system_error&) {
+        // no thread to be had: addImage decodes it
+    }
+#else
+    (void)path;
+#endif
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (Texture2D* t = getTextureForKey(path)) return t;
+    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
+        std::future<Texture2D::Decoded> pending = std::move(it->second);
+        prefetched_.erase(it);
+        Texture2D* t = Texture2D::createDecoded(pending.get(), path);
+        if (!t) return nullptr;
+        t->setReloadFromFile(path);
+        addTexture(t, path);
+        return t;
+    }
     Data data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) {
         log("TextureCache: %s: file not found", path.c_str());
@@ -80,6 +121,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    prefetched_.clear();                                    // waits for any still decoding
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& [key, t] : all) t->release();

@@ -4,8 +4,11 @@
 // the pictures of the scene it leaves.
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
+
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 
@@ -20,6 +23,10 @@ public:
 
     // Loads a data file through FileUtils once; nullptr (and a log line) when missing or undecodable.
     Texture2D* addImage(const std::string& path);
+    // Reads and decodes a data file on another thread, so that work overlaps the start of the window;
+    // the addImage that asks for it takes the result (waiting for it if need be). Where there are no
+    // threads (the web) it does nothing and addImage decodes as usual.
+    void prefetch(const std::string& path);
     // Decodes bytes under a key of the caller's choosing (embedded pictures); the key is then cached.
     Texture2D* addImageData(const std::string& key, const uint8_t* bytes, size_t size);
     void addTexture(Texture2D* texture, const std::string& key);   // retains; replaces an older one
@@ -33,6 +40,7 @@ public:
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_map<std::string, std::future<Texture2D::Decoded>> prefetched_;
 };
 
 }  // namespace eng

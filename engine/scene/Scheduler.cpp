@@ -26,9 +26,11 @@ void Scheduler::schedule(std::function<void(float)> fn, Node* target, float inte
     e.remaining = repeat;
     e.addedFrame = Director::getInstance()->getTotalFrames();
     entries_.push_back(std::move(e));
+    if (!target || target->isRunning()) frames::request();   // wakes a sleeping loop
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
+    if (target && target->isRunning()) frames::request();   // wakes a sleeping loop
     if (!target) return;
     for (const Entry& e : entries_)
         if (!e.removed && e.isUpdate && e.target == target) return;

@@ -78,8 +78,8 @@ uint16_t keySlot(std::string_view key) {
     return crc16(key) & 16383;
 }
 
-Redis::Redis(std::string host, int port, int timeoutMs)
-    : seedHost_(std::move(host)), seedPort_(port), timeoutMs_(timeoutMs) {}
+Redis::Redis(std::string host, int port, int timeoutMs, std::string password)
+    : seedHost_(std::move(host)), seedPort_(port), password_(std::move(password)), timeoutMs_(timeoutMs) {}
 
 Redis::~Redis() {
     for (auto& n : nodes_) drop(*n);
@@ -109,6 +109,17 @@ redisContext* Redis::connected(Node& n) {
         throw StorageError("cannot reach Redis at " + n.host + ":" + std::to_string(n.port) + ": " + why);
     }
     redisSetTimeout(c, tv);   // a Redis that stops answering fails the request instead of hanging it
+    if (!password_.empty()) {
+        const char* argv[2] = {"AUTH", password_.c_str()};
+        const size_t lens[2] = {4, password_.size()};
+        auto* r = static_cast<redisReply*>(redisCommandArgv(c, 2, argv, lens));
+        const bool ok = r && r->type == REDIS_REPLY_STATUS;
+        if (r) freeReplyObject(r);
+        if (!ok) {
+            redisFree(c);
+            throw StorageError("Redis at " + n.host + ":" + std::to_string(n.port) + " refused the password");
+        }
+    }
     n.ctx = c;
     return c;
 }

@@ -51,7 +51,8 @@ struct Script {
 
 class Redis {
 public:
-    Redis(std::string host, int port, int timeoutMs = 2000);
+    // password: sent with AUTH on every new connection when not empty (Redis' requirepass)
+    Redis(std::string host, int port, int timeoutMs = 2000, std::string password = {});
     ~Redis();
     Redis(const Redis&) = delete;
     Redis& operator=(const Redis&) = delete;
@@ -90,6 +91,7 @@ private:
 
     std::string seedHost_;
     int seedPort_;
+    std::string password_;
     int timeoutMs_;
     bool discovered_ = false;
     bool cluster_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ const char* const kUsage =
     "usage: mahjong-server [--listen ADDR] [--port P] [--redis HOST:PORT] [--maps DIR] [--threads N]\n"
     "                      [--read-timeout MS] [--idle-timeout MS] [--plays-per-minute N]\n"
     "                      [--requests-per-minute N] [--players-per-hour N] [--trusted-proxy ADDR]\n"
-    "                      [--limits-redis HOST:PORT]\n"
+    "                      [--limits-redis HOST:PORT] [--redis-password-file FILE]\n"
     "  --listen ADDR            address to listen on (default 127.0.0.1)\n"
     "  --port P                 port (default 8080; 0 picks a free one, printed at start)\n"
     "  --redis HOST:PORT        Redis, or any node of a Redis Cluster (default 127.0.0.1:6379)\n"
@@ -36,7 +37,8 @@ const char* const kUsage =
     "  --players-per-hour N     new players per client address (default 20)\n"
     "  --trusted-proxy ADDR     the load balancer's address: its X-Forwarded-For names the client\n"
     "  --limits-redis HOST:PORT a Redis (or cluster) of its own for the rate counters, which need no\n"
-    "                           append-only file (default: the --redis one)\n";
+    "                           append-only file (default: the --redis one)\n"
+    "  --redis-password-file FILE  Redis' password (requirepass), the first line of FILE\n";
 
 bool number(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -47,7 +49,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string listen = "127.0.0.1", redisAddr = "127.0.0.1:6379", limitsAddr, maps = std::string(MAHJONG_RES_DIR) + "/map";
+    std::string listen = "127.0.0.1", redisAddr = "127.0.0.1:6379", limitsAddr, passwordFile, maps = std::string(MAHJONG_RES_DIR) + "/map";
     long port = 8080;
     // a thread waits on Redis while it answers, so there are many: their requests share Redis' fsyncs
     long threads = std::clamp(8l * std::max(1u, std::thread::hardware_concurrency()), 16l, 64l);
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         if (a == "--listen") listen = v;
         else if (a == "--redis") redisAddr = v;
         else if (a == "--limits-redis") limitsAddr = v;
+        else if (a == "--redis-password-file") passwordFile = v;
         else if (a == "--maps") maps = v;
         else if (a == "--trusted-proxy") options.trustedProxy = v;
         else if (a == "--port") ok = number(v, 0, 65535, port);
@@ -100,6 +103,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::string password;
+    if (!passwordFile.empty()) {
+        std::ifstream in(passwordFile);
+        if (!in || !std::getline(in, password) || password.empty()) {
+            std::fprintf(stderr, "mahjong-server: %s: no password on its first line\n", passwordFile.c_str());
+            return 2;
+        }
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+    }
+
     mserver::PlayChecker checker;
     std::string error;
     if (!checker.loadMaps(maps, error)) {
@@ -107,7 +120,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        mserver::Redis probe(redisHost, static_cast<int>(redisPort));
+        mserver::Redis probe(redisHost, static_cast<int>(redisPort), 2000, password);
         const bool cluster = probe.isCluster();
         std::printf("mahjong-server: %zu maps, Redis at %s (%s)\n", checker.mapCount(), redisAddr.c_str(),
                     cluster ? "cluster" : "single server");
@@ -118,16 +131,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const mserver::Service service(checker, limits);
-    auto redisFor = [redisHost, redisPort]() -> mserver::Redis& {
+    auto redisFor = [redisHost, redisPort, password]() -> mserver::Redis& {
         thread_local std::unique_ptr<mserver::Redis> conn;
-        if (!conn) conn = std::make_unique<mserver::Redis>(redisHost, static_cast<int>(redisPort));
+        if (!conn) conn = std::make_unique<mserver::Redis>(redisHost, static_cast<int>(redisPort), 2000, password);
         return *conn;
     };
     std::function<mserver::Redis&()> limitsFor = redisFor;
     if (!limitsAddr.empty())
-        limitsFor = [limitsHost, limitsPort]() -> mserver::Redis& {
+        limitsFor = [limitsHost, limitsPort, password]() -> mserver::Redis& {
             thread_local std::unique_ptr<mserver::Redis> conn;
-            if (!conn) conn = std::make_unique<mserver::Redis>(limitsHost, static_cast<int>(limitsPort));
+            if (!conn) conn = std::make_unique<mserver::Redis>(limitsHost, static_cast<int>(limitsPort), 2000, password);
             return *conn;
         };
     return mserver::runHttp(listen, static_cast<unsigned short>(port), static_cast<int>(threads), options, service, redisFor,

@@ -6,15 +6,17 @@
 Needs a display (run it under xvfb-run: Mesa's software GL then draws, as on a machine without a
 GPU). Figures are medians of N runs of each case: CPU time of the process over S seconds of a still
 screen (/proc/PID/stat), private memory (/proc/PID/smaps_rollup: Private_Clean + Private_Dirty), and
-launch to the first frame on screen (the game's MAHJONG_TIMING line). When Debian's gnome-mahjongg is
-installed it is run beside ours in the same runs, as a black box: its CPU and memory the same way,
-and launch to its window being shown (polled with xwininfo). --soak PLAYS also runs the headless soak
-that many plays and compares its private memory early and late in the run.
+launch to the first frame on screen (the game's MAHJONG_TIMING line). The aims that compare with
+another game use the reference figures of the performance issue, measured once under the same
+software GL (42 MB private memory in a play, 827 ms launch to its window); no other game is run
+here. --soak PLAYS also runs the headless soak that many plays and compares its private memory
+early and late in the run.
 """
 import argparse
 import json
 import os
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -25,7 +27,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TICK = os.sysconf('SC_CLK_TCK')
-GNOME = '/usr/games/gnome-mahjongg'
+# reference figures of another desktop mahjong game, from the performance issue (not measured here)
+REFERENCE_PLAY_MB = 42
+REFERENCE_LAUNCH_MS = 827
 
 
 def cpu_seconds(pid):
@@ -71,31 +75,23 @@ class Game:
         self.t0 = time.monotonic()
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
 
-    def first_frame_ms(self):
-        for line in self.proc.stderr:
+    def first_frame_ms(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stderr], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            line = self.proc.stderr.readline()
+            if not line:
+                break
             m = re.search(r'first frame on screen at ([0-9.]+)', line)
             if m:
                 return (float(m.group(1)) - self.t0) * 1000
-        return float('nan')
+        return float('nan')                                 # a build without the timing line, or no frame
 
     def close(self):
         stop(self.proc)
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def gnome_window_ms():
-    """Launch of GNOME Mahjongg to its window shown; returns (ms, process)."""
-    t0 = time.monotonic()
-    proc = subprocess.Popen([GNOME], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            env=dict(os.environ, GSETTINGS_BACKEND='memory', NO_AT_BRIDGE='1'))
-    while time.monotonic() - t0 < 20:
-        tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True, text=True).stdout
-        for m in re.finditer(r'^\s+(0x[0-9a-f]+) "Mahjongg"', tree, re.M):
-            info = subprocess.run(['xwininfo', '-id', m.group(1)], capture_output=True, text=True).stdout
-            if 'IsViewable' in info:
-                return (time.monotonic() - t0) * 1000, proc
-        time.sleep(0.005)
-    return float('nan'), proc
 
 
 # What the scripts leave on screen: the title needs none (the splash leads there), the round page a tap.
@@ -111,9 +107,8 @@ def median(values):
     return statistics.median(values) if values else float('nan')
 
 
-def row(what, ours, theirs, aim, ok):
-    theirs_text = f'{theirs:8.1f}' if theirs == theirs else '       -'
-    print(f'{what:<44} {ours:8.1f} {theirs_text}   {aim:<34} {"met" if ok else "NOT MET"}', flush=True)
+def row(what, ours, aim, ok):
+    print(f'{what:<44} {ours:8.1f}   {aim:<40} {"met" if ok else "NOT MET"}', flush=True)
 
 
 def soak(build, plays):
@@ -149,10 +144,8 @@ def main():
     binary = os.path.join(a.build, 'Classes/mahjong')
     if not os.environ.get('DISPLAY'):
         sys.exit('desktop_idle: needs a display; run it under xvfb-run')
-    gnome = os.path.exists(GNOME) and shutil.which('xwininfo')
 
     launch, title_cpu, title_mem, rounds_cpu, play_mem = [], [], [], [], []
-    g_launch, g_cpu, g_mem = [], [], []
     for _ in range(a.runs):
         game = Game(binary, timing=True)
         launch.append(game.first_frame_ms())
@@ -171,25 +164,16 @@ def main():
         play_mem.append(private_mb(game.proc.pid))
         game.close()
 
-        if gnome:
-            ms, proc = gnome_window_ms()
-            g_launch.append(ms)
-            time.sleep(2.5)
-            g_cpu.append(idle_cpu(proc.pid, a.seconds))
-            g_mem.append(private_mb(proc.pid))
-            stop(proc)
 
-    print(f'\ndesktop, medians of {a.runs} runs ({a.seconds:g} s of a still screen each); beside: GNOME Mahjongg '
-          f'{"in the same runs" if gnome else "(not installed)"}')
-    print(f'{"figure":<44} {"ours":>8} {"GNOME":>8}   {"aim":<34}')
-    gl, gc, gm = median(g_launch), median(g_cpu), median(g_mem)
-    row('CPU while the title sits still, % of a core', median(title_cpu), gc, 'under 2 %', median(title_cpu) < 2)
-    row('CPU on the round page, still, % of a core', median(rounds_cpu), gc, 'under 2 %', median(rounds_cpu) < 2)
-    row('private memory at the title, MB', median(title_mem), gm, 'no aim of its own', True)
-    row('private memory in a play of 144 tiles, MB', median(play_mem), gm, "at most GNOME Mahjongg's",
-        gm != gm or median(play_mem) <= gm)
-    row('launch to the first frame on screen, ms', median(launch), gl, "a quarter of GNOME's (window shown)",
-        gl != gl or median(launch) <= gl / 4)
+    print(f'\ndesktop, medians of {a.runs} runs ({a.seconds:g} s of a still screen each)')
+    print(f'{"figure":<44} {"ours":>8}   {"aim":<40}')
+    row('CPU while the title sits still, % of a core', median(title_cpu), 'under 2 %', median(title_cpu) < 2)
+    row('CPU on the round page, still, % of a core', median(rounds_cpu), 'under 2 %', median(rounds_cpu) < 2)
+    row('private memory at the title, MB', median(title_mem), 'no aim of its own', True)
+    row('private memory in a play of 144 tiles, MB', median(play_mem),
+        f'at most {REFERENCE_PLAY_MB} MB (the reference game)', median(play_mem) <= REFERENCE_PLAY_MB)
+    row('launch to the first frame on screen, ms', median(launch),
+        f'at most {REFERENCE_LAUNCH_MS / 4:.0f} ms (a quarter of the reference)', median(launch) <= REFERENCE_LAUNCH_MS / 4)
     if a.soak:
         soak(a.build, a.soak)
 

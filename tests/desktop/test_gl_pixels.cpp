@@ -338,3 +338,30 @@ TEST_F(GlWindowTest, HighDpiLabelsAreRasterisedAtTheFramebufferScale) {
     expectNear(at(7, 7), 255, 0, 0, 1, "inside the scaled sprite");
     expectNear(at(9, 9), 0, 0, 0, 1, "past it");
 }
+
+// A file's texture gives up its pixels once uploaded; after a lost context it is read again and drawn
+// as before.
+TEST_F(GlWindowTest, ALostContextComesBackWithTexturesReadFromTheirFiles) {
+    OPEN_WINDOW(64, 64);
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage("effect/potal.png");
+    ASSERT_NE(t, nullptr);
+    Scene* scene = sceneOn({0, 0, 0, 255}, 64, 64);
+    Sprite* s = spriteAt(t, 32, 32);
+    s->setScale(64.f / t->getPixelsWide());
+    scene->addChild(s);
+    draw(scene);
+    const std::vector<uint8_t> before = pixels_;
+    EXPECT_FALSE(t->hasPixels()) << "no CPU copy after the upload";
+    const size_t decodes = Texture2D::decodeCount("effect/potal.png");
+
+    renderer_->contextLost();
+    EXPECT_EQ(renderer_->getTextureCount(), 0u);
+    EXPECT_FALSE(Director::getInstance()->needsFrame());
+    ASSERT_TRUE(renderer_->contextRestored());
+    EXPECT_TRUE(Director::getInstance()->needsFrame()) << "the restored context asks for a frame";
+    Director::getInstance()->mainLoop(1.0f / 60);
+    ASSERT_TRUE(renderer_->readPixels(pixels_, fbW_, fbH_));
+    EXPECT_EQ(pixels_, before);
+    EXPECT_EQ(Texture2D::decodeCount("effect/potal.png"), decodes + 1);
+    EXPECT_FALSE(t->hasPixels());
+}

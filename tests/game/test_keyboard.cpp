@@ -71,6 +71,9 @@ TEST(Keyboard, AStageIsClearedByKeysAlone) {
     EXPECT_EQ(end["popup"], 4) << "the result popup";
     EXPECT_GT(end["score"].get<int>(), 0);
     EXPECT_EQ(end["cursor"], -1);
+    EXPECT_EQ(end["announce"], "Stage cleared! Score " + std::to_string(end["score"].get<int>()) + ", time " +
+                                   end["time"].get<std::string>() + ", " + std::to_string(end["stars"].get<int>()) +
+                                   " stars");
     std::vector<std::pair<int, int>> taken;
     for (const auto& e : end["record"]["events"])
         if (e.contains("pair")) taken.emplace_back(e["pair"][0].get<int>(), e["pair"][1].get<int>());
@@ -101,6 +104,84 @@ TEST(Keyboard, TheCursorStaysOnTheBoardThroughUndoRedoAndShuffleAndHidesOnATouch
     EXPECT_EQ(run.lines[3]["undoable"], 1);
     EXPECT_EQ(run.lines[6]["cursor"], -1) << "a touch hides it";
     EXPECT_EQ(run.lines[7]["cursor"], run.lines[5]["cursor"]) << "a key shows it again where it was";
+}
+
+// A tile's English name, written out here from the order of the pictures.
+std::string englishName(int picture) {
+    static const char* const numbers[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    static const char* const suits[] = {"circles", "bamboo", "characters"};
+    static const char* const others[] = {"east wind", "south wind", "west wind", "north wind", "red dragon",
+                                         "green dragon", "white dragon", "lantern", "plum flower", "orchid flower",
+                                         "chrysanthemum flower", "bamboo flower", "spring", "summer", "autumn", "winter"};
+    if (picture < 27) return std::string(numbers[picture % 9]) + " of " + suits[picture / 9];
+    return others[picture - 27];
+}
+
+TEST(Keyboard, WhatTheCursorAndTheMovesDoIsAnnouncedInTheGamesLanguage) {
+    GameSandbox box;
+    const long deal = 7;
+    board::Play play = smallPlay(box, deal);
+    const board::Board& b = play.board();
+    const int first = cursor::firstFree(b);
+    const int covered = [&b] {
+        for (int t : cursor::topTiles(b))
+            if (!b.isFree(t)) return t;
+        return -1;
+    }();
+    const auto [a, c] = *b.hint();
+    const std::string keys = "wait 3\nkey home\ndump\n" + keysTo(b, a) + "dump\n" + keysTo(b, c) + "dump\n" +
+                             "wait 50\ndump\nkey p\nwait 0.4\nkey down\ndump\n";
+    const struct {
+        const char* lang;
+        std::string free, selected, pair, starLost;
+    } cases[] = {
+        {"en", ", free", " selected", "Pair taken, ", "A star lost, 2 left"},
+        {"ja", "、取れる", "を選択", "ペアを取りました。", "星をひとつ失いました。残り2個"},
+        {"de", ", frei", " gewählt", "Paar entfernt, ", "Ein Stern verloren, noch 2"},
+    };
+    for (const auto& lang : cases) {
+        GameRun run = box.play(keys, {"--deal", "0_0:" + std::to_string(deal), "--lang", lang.lang});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_EQ(run.lines.size(), 5u) << run.err;
+        const std::string onFirst = run.lines[0]["announce"];
+        EXPECT_EQ(onFirst.substr(onFirst.size() - lang.free.size()), lang.free) << lang.lang << ": " << onFirst;
+        const std::string chosen = run.lines[1]["announce"];
+        EXPECT_NE(chosen.find(lang.selected), std::string::npos) << lang.lang << ": " << chosen;
+        const std::string taken = run.lines[2]["announce"];
+        EXPECT_EQ(taken.rfind(lang.pair, 0), 0u) << lang.lang << ": " << taken;
+        EXPECT_NE(taken.find(std::to_string(b.size() - 2)), std::string::npos) << "the tiles left: " << taken;
+        EXPECT_EQ(run.lines[3]["announce"], lang.starLost);
+        EXPECT_EQ(run.lines[3]["stars"], 2);
+        EXPECT_EQ(run.lines[4]["popup"], 3);
+        EXPECT_FALSE(run.lines[4]["announce"].get<std::string>().empty()) << "the pause popup's focus is named";
+        EXPECT_NE(run.lines[4]["announce"], run.lines[3]["announce"]);
+    }
+    // in English, the names themselves
+    GameRun run = box.play("wait 3\nkey home\ndump\n", {"--deal", "0_0:7"});
+    ASSERT_EQ(run.lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.last()["announce"], englishName(b.tile(first).picture) + ", free");
+    ASSERT_GE(covered, 0) << "the deal has a blocked tile on top of its stack";
+    {
+        // walk onto a blocked top tile with the arrows: it is named as covered
+        std::string s = "wait 3\nkey home\n";
+        int at = first;
+        for (int i = 0; i < 40 && at != covered; ++i) {
+            const board::cursor::Point p = cursor::screenPoint(b.tile(at).pos), q = cursor::screenPoint(b.tile(covered).pos);
+            const int dx = q.x > p.x + 20 ? 1 : q.x < p.x - 20 ? -1 : 0;
+            const int dy = dx == 0 ? (q.y > p.y ? 1 : -1) : 0;
+            const int next = cursor::step(b, at, dx, dy);
+            if (next == at) break;
+            s += dx > 0 ? "key right\n" : dx < 0 ? "key left\n" : dy > 0 ? "key up\n" : "key down\n";
+            at = next;
+        }
+        ASSERT_EQ(at, covered) << "the arrows reach every top tile";
+        {
+            GameRun walk = box.play(s + "dump\n", {"--deal", "0_0:7"});
+            ASSERT_EQ(walk.lines.size(), 1u) << walk.err;
+            EXPECT_EQ(walk.last()["cursor"], covered);
+            EXPECT_EQ(walk.last()["announce"], englishName(b.tile(covered).picture) + ", covered");
+        }
+    }
 }
 
 }  // namespace

@@ -125,11 +125,12 @@ TEST(View, TwoFingersPinchAboutTheirCentreDragTheBoardAndDropTheFirstFingersSele
     // finger 0 on the board's centre, finger 1 200 units to its right; finger 1 then moves 100 units
     // further: the distance grows by half and the centre moves 50 units right
     const double x0 = f.x, y = f.y, x1 = f.x + 200;
-    const std::string s = steps::toPlay() + "wait 1\npair\nwait 2.5\ndump\n" + "down " + at(x0, y) + "\ndown " +
+    const std::string s = steps::toPlay() + "wait 1\npair\nwait 2.5\nkey home\nkey enter\ndump\n" + "down " + at(x0, y) + "\ndown " +
                           at(x1, y) + " 1\nmove " + at(x1 + 100, y) + " 1\ndump\n" + "up " + at(x1 + 100, y) +
                           " 1\nmove " + at(x0 - 300, y) + "\nup " + at(x0 - 300, y) + "\nwait 0.1\ndump\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    EXPECT_EQ(run.lines[0]["selected"], 1);   // a tile taken by the keyboard's cursor
     const json& pinched = run.lines[1];
     const double cx = (x0 + x1 + 100) / 2;
     EXPECT_NEAR(pinched["boardScale"].get<double>(), 1.5, 1e-3);

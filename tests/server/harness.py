@@ -58,8 +58,8 @@ def wait_for(predicate, seconds=10.0, what="a condition"):
 
 
 class Redis:
-    def __init__(self, folder, port=None, cluster=False, durable=True):
-        self.folder, self.cluster, self.durable = folder, cluster, durable
+    def __init__(self, folder, port=None, cluster=False, durable=True, password=None):
+        self.folder, self.cluster, self.durable, self.password = folder, cluster, durable, password
         self.fixed = port is not None
         self.port = port or free_port(cluster)
         os.makedirs(folder, exist_ok=True)
@@ -81,6 +81,8 @@ class Redis:
                 "--appendonly", "yes" if self.durable else "no", "--appendfsync", os.environ.get("MAHJONG_TEST_FSYNC", "always"),
                 "--save", "", "--daemonize", "no",
                 "--logfile", os.path.join(self.folder, "redis.log")]
+        if self.password:
+            args += ["--requirepass", self.password]
         if self.cluster:
             args += ["--cluster-enabled", "yes", "--cluster-config-file", os.path.join(self.folder, "nodes.conf"),
                      "--cluster-node-timeout", "2000"]
@@ -97,7 +99,8 @@ class Redis:
         try:
             with socket.create_connection(("127.0.0.1", self.port), timeout=0.5) as s:
                 s.sendall(b"PING\r\n")
-                return s.recv(16).startswith(b"+PONG")
+                answer = s.recv(16)
+                return answer.startswith(b"+PONG") or answer.startswith(b"-NOAUTH")
         except OSError:
             return False
 

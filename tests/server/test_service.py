@@ -7,7 +7,7 @@ import os
 import time
 import unittest
 
-from harness import Server, Stack, replays
+from harness import Redis, Server, Stack, replays
 
 
 class ServiceTest(unittest.TestCase):
@@ -154,6 +154,23 @@ class ForwardedForTest(unittest.TestCase):
                 self.assertEqual(status, 200)
             codes = [proxied.request("GET", "/v1/leaderboards/round/1", headers={"X-Forwarded-For": "10.1.0.0"})[0] for i in range(3)]
             self.assertEqual(codes, [200, 200, 429])
+
+
+class RedisPasswordTest(unittest.TestCase):
+    def test_a_redis_with_a_password(self):
+        with Stack() as stack:
+            locked = Redis(os.path.join(stack.folder, "locked"), password="s3cret pass").start()
+            stack.redises.append(locked)
+            secret = os.path.join(stack.folder, "redis-password")
+            with open(secret, "w") as f:
+                f.write("s3cret pass\n")
+            good = Server(locked.port, "--redis-password-file", secret).start()
+            stack.servers.append(good)
+            self.assertEqual(good.request("GET", "/v1/health")[0], 200)
+            self.assertEqual(good.request("POST", "/v1/players", {"name": "Locked"})[0], 201)
+            without = Server(locked.port).start()
+            stack.servers.append(without)
+            self.assertEqual(without.request("GET", "/v1/health")[0], 503)
 
 
 def wait_for_minute_start():

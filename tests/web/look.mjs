@@ -1,5 +1,6 @@
-// Screenshots of the title and round selection at a few phone and tablet shapes, for a person to
-// look at (not a test): node tests/web/look.mjs [--site DIR] [--shots DIR]
+// Screenshots of the title, the round selection and a large board (at the fitted view, and zoomed
+// in with the mouse wheel about a point left of its centre) at a few phone and tablet shapes, for a
+// person to look at (not a test): node tests/web/look.mjs [--site DIR] [--shots DIR]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
@@ -49,6 +50,20 @@ try {
     await page.touchscreen.tap(box.l + r.centreX * box.w / v.width, box.t + (v.height - r.centreY) * box.h / v.height);
     await sleep(1500);
     await page.screenshot({ path: path.join(shots, `${s.name}-world.png`) });
+    // a large board (round 6, stage 62), once its deal has ended
+    await page.goto(`http://127.0.0.1:${port}/index.html?seed=7&deal=5_61:1`);
+    for (let i = 0; i < 400; i++) { const d = await ask('dump').catch(() => null); if (d && d.scene === 5 && d.step === 2) break; await sleep(50); }
+    await sleep(1500);
+    await page.screenshot({ path: path.join(shots, `${s.name}-board.png`) });
+    const d = await ask('dump');
+    const at = { x: box.l + (d.boardX - 150) * box.w / v.width, y: box.t + (v.height - d.boardY) * box.h / v.height };
+    await page.mouse.move(at.x, at.y);
+    // to about twice the fitted size (a notch's pixels depend on the device's pixel ratio)
+    let z = d;
+    for (let i = 0; i < 40 && z.boardScale < 2; i++) { await page.mouse.wheel(0, -100); await sleep(40); z = await ask('dump'); }
+    await sleep(500);
+    await page.screenshot({ path: path.join(shots, `${s.name}-board-zoomed.png`) });
+    console.log(s.name, 'zoom', z.boardScale);
     await context.close();
     rmSync(profile, { recursive: true, force: true });
     console.log(s.name, JSON.stringify(v));

@@ -5,7 +5,7 @@
 //   node tests/web/run.mjs [--site DIR] [--shots DIR]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -157,6 +157,47 @@ async function main() {
     check(whileLost > 20 && afterwards < 3,
       `a lost WebGL context comes back with the board drawn (difference ${afterwards.toFixed(2)}; ${whileLost.toFixed(1)} while lost)`);
 
+    // Zoom and pan on the page: the wheel zooms about the pointer, the right button drags, two
+    // fingers pinch about their centre, and the key 0 goes back to the fitted view; the page itself
+    // neither scrolls nor zooms.
+    {
+      const fitted = await dump();
+      const at = await toPage(fitted.boardX, fitted.boardY);
+      await page.mouse.move(at.x, at.y);
+      for (let i = 0; i < 3; i++) { await page.mouse.wheel(0, -100); await sleep(40); }
+      let z = await waitFor((st) => st.boardScale > 1.05, 'a zoom by the wheel');
+      const still = Math.hypot(z.boardX - fitted.boardX, z.boardY - fitted.boardY);
+      const pageStill = await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0 && window.visualViewport.scale === 1);
+      check(still < 1 && pageStill, `the wheel zooms the board about the pointer (x${z.boardScale}, centre moved ${still.toFixed(2)}) and not the page`);
+      const from = await toPage(300, 250), to = await toPage(360, 220);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down({ button: 'right' });
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await page.mouse.up({ button: 'right' });
+      const panned = await waitFor((st) => Math.abs(st.boardX - z.boardX) > 1, 'a pan by the right button');
+      check(Math.abs(panned.boardX - z.boardX - 60) < 1.5 && Math.abs(panned.boardY - z.boardY + 30) < 1.5 && panned.popup === 0,
+        `the right button drags the board (by ${(panned.boardX - z.boardX).toFixed(1)}, ${(panned.boardY - z.boardY).toFixed(1)}) and opens nothing`);
+      await page.keyboard.press('Digit0');
+      const reset = await waitFor((st) => st.boardScale === 1, 'the fitted view after the key 0');
+      check(Math.abs(reset.boardX - fitted.boardX) < 1.5, 'the key 0 brings back the fitted view');
+      // two fingers 200 units apart on the board, the second moving 100 units further out
+      const cdp = await context.newCDPSession(page);
+      const a = await toPage(fitted.boardX - 100, fitted.boardY), b = await toPage(fitted.boardX + 100, fitted.boardY);
+      const b2 = await toPage(fitted.boardX + 200, fitted.boardY);
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      await touch('touchStart', [{ x: a.x, y: a.y, id: 0 }]);
+      await touch('touchStart', [{ x: a.x, y: a.y, id: 0 }, { x: b.x, y: b.y, id: 1 }]);
+      for (let i = 1; i <= 4; i++)
+        await touch('touchMove', [{ x: a.x, y: a.y, id: 0 }, { x: b.x + (b2.x - b.x) * i / 4, y: b.y, id: 1 }]);
+      await touch('touchEnd', []);
+      const pinched = await waitFor((st) => st.boardScale > 1.2, 'a pinch zoom', 5000).catch(() => null);
+      check(pinched && Math.abs(pinched.boardScale - 1.5) < 0.05 && pinched.selected === 0,
+        `two fingers pinch the board (x${pinched && pinched.boardScale}) and drop the first finger's selection`);
+      await page.keyboard.press('Digit0');
+      await waitFor((st) => st.boardScale === 1, 'the fitted view again');
+      await sleep(400);
+    }
+
     // The browser's back gesture is the game's back key: during play it opens the pause popup,
     // and the page keeps its history entry to catch the next one.
     await page.goBack();
@@ -240,10 +281,85 @@ async function main() {
     s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the daily deal', 30000);
     check(s.daily && s.daily.map === `${s.round}_${s.stage}` && s.deal >= 0, `the daily challenge plays map ${s.daily && s.daily.map}`);
 
+    // Without a mouse and without seeing the screen: the stand-in buttons name the controls, the
+    // live region follows the board's cursor and the moves, and a stage is cleared by keys alone.
+    // The page asks for reduced motion, which the game must take.
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto(`http://127.0.0.1:${port}/index.html?deal=0_0:4242&seed=7`);
+    s = await waitFor((st) => st.scene === 5 && st.step === 2, 'the play for the keyboard', 30000);
+    check(s.reducedMotion === true, 'the page\'s prefers-reduced-motion reaches the game');
+    await page.evaluate(() => {
+      window.said = [];
+      const region = document.querySelector('[role=status]');
+      new MutationObserver(() => window.said.push(region.textContent.trim())).observe(region, { childList: true, characterData: true, subtree: true });
+    });
+    const named = ['Pause', 'Highlight free tiles', 'Undo', 'Redo', 'Shuffle', 'Hint'];
+    const end = Date.now() + 5000;
+    while (Date.now() < end && await page.getByRole('button', { name: 'Hint', exact: true }).count() === 0) await sleep(100);
+    const counts = await Promise.all(named.map((name) => page.getByRole('button', { name, exact: true }).count()));
+    check(counts.every((n) => n === 1), `the accessibility tree names the play's buttons (${named.map((n, i) => n + ': ' + counts[i]).join(', ')})`);
+    const status = page.getByRole('status');
+    const nameOf = (picture) => {
+      const numbers = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+      const others = ['east wind', 'south wind', 'west wind', 'north wind', 'red dragon', 'green dragon', 'white dragon',
+        'lantern', 'plum flower', 'orchid flower', 'chrysanthemum flower', 'bamboo flower', 'spring', 'summer', 'autumn', 'winter'];
+      return picture < 27 ? `${numbers[picture % 9]} of ${['circles', 'bamboo', 'characters'][Math.floor(picture / 9)]}` : others[picture - 27];
+    };
+    const pictureOf = (st, tile) => (st.board.find((t) => t[0] === tile) || [])[5];
+    async function key(name) {
+      const before = (await dump()).announcements;
+      await page.keyboard.press(name);
+      return waitFor((st) => st.announcements > before, `the game to take ${name}`, 5000).catch(() => dump());
+    }
+    s = await key('Home');
+    check(s.cursor >= 0, `Home shows the board's cursor (on tile ${s.cursor})`);
+    await sleep(200);
+    await page.screenshot({ path: path.join(shots, 'keyboard-cursor.png') });
+    let spoken = await status.textContent();
+    check(spoken.trim() === `${nameOf(pictureOf(s, s.cursor))}, free`, `the live region names the tile under the cursor ("${spoken}")`);
+    s = await key('Tab');
+    const afterTab = s.cursor;
+    s = await key('Shift+Tab');
+    spoken = await status.textContent();
+    const snapshot = status.ariaSnapshot ? await status.ariaSnapshot() : `- status: ${spoken}`;
+    check(afterTab !== s.cursor && snapshot.includes(nameOf(pictureOf(s, s.cursor))),
+      `Tab and Shift+Tab step through the free tiles and the status follows (${snapshot.trim()})`);
+    // a stand-in button presses its control, as a screen reader's activation would
+    await page.getByRole('button', { name: 'Pause', exact: true }).dispatchEvent('click');
+    s = await waitFor((st) => st.popup === 3, 'the pause popup from its stand-in button');
+    await sleep(400);
+    let resume = page.getByRole('button', { name: 'Play', exact: true });
+    for (let i = 0; i < 30 && await resume.count() === 0; i++) await sleep(100);
+    check(await resume.count() === 1, 'the pause popup\'s buttons are named in their turn');
+    await resume.dispatchEvent('click');
+    await waitFor((st) => st.popup === 0, 'the play to resume from the stand-in button');
+    // the hint's pair each time, reached by Home and Tab and taken by Enter
+    let keys = 0;
+    for (let pairs = 0; pairs < 200; pairs++) {
+      s = await dump();
+      if (s.popup === 4 || s.cards === 0) break;
+      const hint = await ask('hint');
+      if (!hint || !hint.pair) { await sleep(200); continue; }
+      for (const tile of [hint.a, hint.b]) {
+        s = await key('Home');
+        for (let i = 0; i < 200 && s.cursor !== tile; i++) s = await key('Tab'), keys++;
+        await key('Enter');
+        keys += 2;
+      }
+      await waitFor((st) => st.cards < s.cards || st.popup === 4, 'the pair to be taken', 8000);
+    }
+    s = await waitFor((st) => st.popup === 4, 'the result popup after the keyboard play', 30000);
+    await sleep(300);
+    await page.screenshot({ path: path.join(shots, 'keyboard-result.png') });
+    const said = await page.evaluate(() => window.said);
+    check(said.some((t) => t.startsWith('Pair taken')) && said.some((t) => t.startsWith('Stage cleared!')),
+      `the stage is cleared by ${keys} keys and the live region says so (score ${s.score})`);
+    writeFileSync(path.join(shots, 'announcements.txt'), said.join('\n') + '\n');
+
     // Held upright, the page asks to be turned and the game stays as it was.
     await page.setViewportSize({ width: 540, height: 960 });
-    await sleep(300);
-    const rotateShown = await page.evaluate(() => !document.getElementById('rotate').classList.contains('hidden'));
+    const rotateShown = await page.waitForFunction(() => !document.getElementById('rotate').classList.contains('hidden'),
+      null, { timeout: 3000 }).then(() => true, () => false);
     check(rotateShown, 'in portrait the page shows the "turn your device" picture');
     await page.screenshot({ path: path.join(shots, 'portrait.png') });
   } catch (e) {

@@ -1,5 +1,7 @@
 #include "Solver.h"
 
+#include "Board.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -157,18 +159,17 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
     // when it leaves: at most n + 3n + 4n (largest - 1)
     workBound_ = static_cast<size_t>(n_) * (4 + 4 * (largest > 0 ? largest - 1 : 0)) + 1;
 
-    coversOf_.assign(n_, {});
-    leftOf_.assign(n_, {});
-    rightOf_.assign(n_, {});
-    for (int t = 0; t < n_; ++t) {
-        for (int p = 0; p < n_; ++p) {
-            if (p == t) continue;
-            const int dx = tiles_[p].x - tiles_[t].x, dy = tiles_[p].y - tiles_[t].y, dz = tiles_[p].z - tiles_[t].z;
-            if (dy < -1 || dy > 1) continue;
-            if (dz == 0 && dx == -2) leftOf_[p].push_back(t);        // p stands on t's left
-            else if (dz == 0 && dx == 2) rightOf_[p].push_back(t);
-            else if (dz == 1 && dx >= -1 && dx <= 1) coversOf_[p].push_back(t);
-        }
+    // The relations are the board model's own (the free rule is stated once, in board::linksOf):
+    // a tile lies on the tiles below it; it is the left neighbour of the tiles on its right, and
+    // the right neighbour of those on its left.
+    {
+        std::vector<board::Pos> places;
+        places.reserve(tiles_.size());
+        for (const SolverTile& t : tiles_) places.push_back(board::Pos{t.x, t.y, t.z});
+        board::Links links = board::linksOf(places);
+        coversOf_ = std::move(links.below);
+        leftOf_ = std::move(links.right);
+        rightOf_ = std::move(links.left);
     }
     // the same links flat, for the hot loops: entry 3u + r counts against tile u's blockers of
     // relation r (0 lies on it, 1 its left side, 2 its right side)

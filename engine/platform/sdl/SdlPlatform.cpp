@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -232,12 +229,6 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         log("desktop: %s at %.4f s (monotonic clock)", what, at);
     };
     mark("started");
-#if defined(__GLIBC__)
-    // Pictures are decoded into large buffers that are dropped once uploaded (and the software GL of a
-    // machine without a GPU keeps its textures on the heap too). A fixed threshold keeps every such
-    // buffer in its own mapping, so what is freed goes back to the system instead of staying as heap.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
     // SDL makes no touch events from the mouse, nor mouse events from fingers: each arrives once
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -254,8 +245,19 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     Director* director = Director::getInstance();
 
     mark("video up");
-    std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
-    if (audio) AudioEngine::setBackend(std::move(audio));
+    // The sound device can take a tenth of a second to open (a sound server is looked for): it opens
+    // once the first frame is on screen, and takes over the volumes the game set until then.
+    bool audioOpen = false;
+    auto openAudio = [&audioOpen] {
+        if (audioOpen) return;
+        audioOpen = true;
+        std::unique_ptr<SdlAudioEngine> audio = SdlAudioEngine::open();
+        if (!audio) return;
+        AudioEngine* before = AudioEngine::getInstance();
+        audio->setEffectsVolume(before->getEffectsVolume());
+        audio->setBackgroundMusicVolume(before->getBackgroundMusicVolume());
+        AudioEngine::setBackend(std::move(audio));
+    };
     if (!app.isLanguageChosen()) app.setCurrentLanguageCode(systemLanguage());
     app.setURLOpener(openURL);
 
@@ -287,6 +289,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     if (d.window) setIcon(d.window);
     int status = 0;
     if (!launched || !d.view) {
+        openAudio();
         if (launched) log("desktop: the game cannot run without a window");
         status = 1;
     } else {
@@ -352,6 +355,7 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 ++frames;
             }
             present();                                      // at once: a screenshot draws again if it must
+            if (frames > 0) openAudio();
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {

@@ -14,6 +14,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/audio/web/WebAudioEngine.h"
 #include "engine/platform/TestHooks.h"
 #include "engine/platform/web/LocalStorage.h"
+#include "engine/platform/web/WebA11y.h"
 #include "engine/render/gl/GLRenderer.h"
 
 // A point of the start on the page's performance timeline (the web benchmark reads them).
@@ -51,6 +53,7 @@ struct WebState {
     double cssWidth = 0, cssHeight = 0;     // the canvas's CSS box
     Size visible;                           // design units, fixed at start
     bool mouseDown = false;
+    int secondaryButton = -1;               // the button (1 middle, 2 right) of the secondary drag
     Vec2 lastMouse;
     bool background = false;
     bool stopped = false;
@@ -112,7 +115,10 @@ void queueTouches(EventDispatcher::TouchPhase phase, const EmscriptenTouchEvent*
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        points.push_back({static_cast<int>(t.identifier), toDesign(t.targetX, t.targetY)});
+        // the secondary pointer's id is the mouse's; a finger that has it takes the next one
+        int id = static_cast<int>(t.identifier);
+        if (id >= kSecondaryPointer && id < INT_MAX) ++id;
+        points.push_back({id, toDesign(t.targetX, t.targetY)});
     }
     if (!points.empty()) Director::getInstance()->getEventDispatcher()->queueTouches(phase, std::move(points));
 }
@@ -128,11 +134,28 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;   // no synthetic mouse events, no scrolling or zooming of the page
 }
 
+// The right or middle button drags as the secondary pointer (the page's menu and autoscroll are
+// kept off the canvas).
+EM_BOOL onSecondaryMouse(int type, const EmscriptenMouseEvent* e, const Vec2& at) {
+    using P = EventDispatcher::TouchPhase;
+    auto* d = Director::getInstance()->getEventDispatcher();
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && g->secondaryButton < 0) {
+        g->secondaryButton = e->button;
+        d->queueTouches(P::Began, {{kSecondaryPointer, at}});
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && g->secondaryButton == e->button) {
+        g->secondaryButton = -1;
+        d->queueTouches(P::Ended, {{kSecondaryPointer, at}});
+    }
+    return EM_TRUE;
+}
+
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     using P = EventDispatcher::TouchPhase;
-    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     auto* d = Director::getInstance()->getEventDispatcher();
     Vec2 at = toDesign(e->targetX, e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && g->secondaryButton >= 0) d->queueTouches(P::Moved, {{kSecondaryPointer, at}});
+    if ((e->button == 1 || e->button == 2) && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return onSecondaryMouse(type, e, at);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     g->lastMouse = at;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         g->mouseDown = true;
@@ -147,8 +170,26 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return EM_TRUE;
 }
 
+// The wheel zooms: notches from the browser's pixels, lines or pages (a notch is about 100 pixels
+// or 3 lines), positive away from the player. The page neither scrolls nor zooms.
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
+    double notches = e->deltaY / 100;
+    if (e->deltaMode == DOM_DELTA_LINE) notches = e->deltaY / 3;
+    else if (e->deltaMode == DOM_DELTA_PAGE) notches = e->deltaY;
+    if (notches != 0)
+        Director::getInstance()->getEventDispatcher()->queueScroll(toDesign(e->mouse.targetX, e->mouse.targetY),
+                                                                   static_cast<float>(-notches));
+    return EM_TRUE;
+}
+
 // A mouse button released outside the canvas still ends the press, as it does on the desktop.
 EM_BOOL onWindowMouseUp(int, const EmscriptenMouseEvent* e, void*) {
+    if (g->secondaryButton >= 0 && e->button == g->secondaryButton) {
+        g->secondaryButton = -1;
+        Director::getInstance()->getEventDispatcher()->queueTouches(EventDispatcher::TouchPhase::Cancelled,
+                                                                    {{kSecondaryPointer, g->lastMouse}});
+        return EM_FALSE;
+    }
     if (!g->mouseDown || e->button != 0) return EM_FALSE;
     g->mouseDown = false;
     Director::getInstance()->getEventDispatcher()->queueTouches(EventDispatcher::TouchPhase::Cancelled,
@@ -347,6 +388,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
     emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback("#canvas", nullptr, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onWindowMouseUp);
+    emscripten_set_wheel_callback("#canvas", nullptr, EM_FALSE, onWheel);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
@@ -368,6 +410,7 @@ int runWeb(Application& app, const PlatformConfig& config) {
         return settings::serialize(one);
     });
     eng_web_install_api();
+    installWebA11y(app);
 
     if (!app.applicationDidFinishLaunching()) return 1;
     eng_web_mark("mahjong-launched");

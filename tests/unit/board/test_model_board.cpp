@@ -172,6 +172,25 @@ TEST(ModelMoves, HintNamesTheFirstFreePairInPlayOrder) {
     }
 }
 
+TEST(ModelRules, FreePairsCountsEveryPairOfFreeTilesOfAKind) {
+    const struct {
+        std::vector<int> pictures;
+        int pairs;
+    } cases[] = {
+        {{1, 1, 1, 1}, 6}, {{1, 2, 1, 2}, 2}, {{35, 36, 39, 40}, 2}, {{35, 39, 1, 2}, 0}, {{1, 2, 3, 4}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(model::boardWith(13, 1, row(4, 4), c.pictures).freePairs(), c.pairs);
+    // a covered tile makes no pair, and the count follows the board's moves
+    // the tile at (0,0,0) lies under another
+    board::Board b = model::boardWith(17, 1, {{0, 0, 0}, {0, 0, 1}, {6, 0, 0}, {10, 0, 0}, {14, 0, 0}, {16, 0, 0}},
+                                      {5, 5, 5, 5, 5, 5});
+    EXPECT_EQ(b.freePairs(), 10);
+    b.match(2, 3);
+    EXPECT_EQ(b.freePairs(), 3);
+    b.undo();
+    EXPECT_EQ(b.freePairs(), 10);
+}
+
 TEST(ModelMoves, ALoneFreeTileIsMovedBesideTheTableAndABoardWithoutAPairIsShuffled) {
     // a pair on top of each other and a free pair: after the free pair only the top tile is free
     board::Board b = model::boardWith(15, 1, {{0, 0, 0}, {0, 0, 1}, {10, 0, 0}, {14, 0, 0}}, {5, 7, 7, 5});

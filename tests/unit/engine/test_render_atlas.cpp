@@ -213,3 +213,38 @@ TEST_F(DataTest, LaterAtlasKeepsAFrameNameItTookOver) {
     sfc->removeSpriteFramesFromFile("img/b.plist");
     EXPECT_EQ(sfc->getSpriteFrameByName("same.png"), nullptr);
 }
+
+TEST_F(TextureTest, UploadedPicturesDropTheirPixelsAndReadThemAgain) {
+    Data png = FileUtils::getInstance()->getDataFromFile("img/hd.png");
+    Texture2D* file = cache()->addImage("img/hd.png");
+    Texture2D* embedded = cache()->addImageData("embedded", png.getBytes(), png.getSize());
+    Texture2D* made = Texture2D::createWithPixels(1, 1, {9, 9, 9, 255}, 1, true);
+    ASSERT_TRUE(file && embedded && made);
+    const std::vector<uint8_t> first(file->getPixels(), file->getPixels() + 8 * 4 * 4);
+    const size_t decodes = Texture2D::decodeCount("img/hd.png");
+    for (Texture2D* t : {file, embedded, made}) t->didUpload();
+    EXPECT_FALSE(file->hasPixels());
+    EXPECT_FALSE(embedded->hasPixels());
+    EXPECT_TRUE(made->hasPixels()) << "pixels made in memory are their only copy";
+    for (Texture2D* t : {file, embedded}) {
+        ASSERT_TRUE(t->ensurePixels());
+        EXPECT_EQ(std::vector<uint8_t>(t->getPixels(), t->getPixels() + first.size()), first);
+    }
+    EXPECT_EQ(Texture2D::decodeCount("img/hd.png"), decodes + 1);
+}
+
+TEST_F(TextureTest, APrefetchedPictureIsTheSameAsOneLoadedThereAndThen) {
+    cache()->prefetch("img/hd.png");
+    cache()->prefetch("img/none.png");                      // missing: addImage says so
+    Texture2D* t = cache()->addImage("img/hd.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 8);
+    EXPECT_FLOAT_EQ(t->getScale(), 2);
+    const std::vector<uint8_t> early(t->getPixels(), t->getPixels() + 8 * 4 * 4);
+    cache()->removeAllTextures();
+    Texture2D* again = cache()->addImage("img/hd.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(again->getPixels(), again->getPixels() + early.size()), early);
+    EXPECT_EQ(cache()->addImage("img/none.png"), nullptr);
+    EXPECT_EQ(logsFrom("TextureCache").size(), 1u);
+}
