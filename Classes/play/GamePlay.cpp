@@ -395,6 +395,7 @@ std::string GamePlay::hintCard() {
     if (!built || !play.hintAllowed()) return "";
     play.hint();   // the cost and the record; what to show is decided on the board as it stands
     lastHint_ = adviseHint(play.board());
+    removeCard();   // a pending selection ends whatever the hint shows
     if (lastHint_.kind == HintAdvice::Kind::Dead) {
         const int slot = a11y::slot();
         const std::string note = lastHint_.undos > 0
@@ -405,7 +406,6 @@ std::string GamePlay::hintCard() {
     }
     if (lastHint_.kind != HintAdvice::Kind::Pair) return "";
     const auto pair = lastHint_.pair;
-    removeCard();
     tiles.at(static_cast<size_t>(pair.second))->setHint();
     tiles.at(static_cast<size_t>(pair.first))->setHint();
     a11y::Fill said;
