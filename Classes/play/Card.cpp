@@ -24,12 +24,12 @@ const Color3B kWhite{255, 255, 255};
 // A raised tile's shadow: offset down and right (the light comes from the top left, as the tile's
 // sides say), over the tiles one layer down; soft enough that the faces under it still read.
 const Vec2 kShadowAt{48.5f, 52.0f};
-constexpr uint8_t kShadowOpacity = 150;
+constexpr uint8_t kShadowOpacity = 170;
 
 // Layers below the top one are a little darker in the highlight mode too, so that the layer of a
 // tile shows in both modes; the dimming of blocked tiles stays much the stronger signal.
-constexpr int kLayerDim = 14;      // per layer below the top, out of 255
-constexpr int kLayerDimMost = 56;
+constexpr int kLayerDim = 22;      // per layer below the top, out of 255
+constexpr int kLayerDimMost = 66;
 
 // The five 0.1 s turns of a shaking face.
 eng::FiniteTimeAction* shake() {

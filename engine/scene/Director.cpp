@@ -1,5 +1,9 @@
 #include "engine/scene/Director.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/action/ActionManager.h"
 #include "engine/core/FrameRequest.h"
 #include "engine/core/Ref.h"
@@ -25,7 +29,14 @@ Director::Director()
       actions_(std::make_unique<ActionManager>()),
       events_(std::make_unique<EventDispatcher>()),
       textures_(std::make_unique<TextureCache>()),
-      nullRenderer_(std::make_unique<NullRenderer>()) {}
+      nullRenderer_(std::make_unique<NullRenderer>()) {
+#if defined(__GLIBC__)
+    // Pictures are decoded into large buffers that are dropped once uploaded or when their scene goes
+    // (and a software GL keeps its textures on the heap too). A fixed threshold keeps every such buffer
+    // in its own mapping, so what is freed goes back to the system instead of staying as heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 Director::~Director() = default;
 

@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -232,12 +229,6 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         log("desktop: %s at %.4f s (monotonic clock)", what, at);
     };
     mark("started");
-#if defined(__GLIBC__)
-    // Pictures are decoded into large buffers that are dropped once uploaded (and the software GL of a
-    // machine without a GPU keeps its textures on the heap too). A fixed threshold keeps every such
-    // buffer in its own mapping, so what is freed goes back to the system instead of staying as heap.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
     // SDL makes no touch events from the mouse, nor mouse events from fingers: each arrives once
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -321,7 +321,7 @@ TEST_F(RulesTest, HighlightAndDepthModes) {
     };
     // highlight: free tiles light, blocked ones dark; the table, one layer down, a little darker
     // than the top in both, so the layer shows too
-    const Color3B grey1(94, 94, 94), white1(241, 241, 241);
+    const Color3B grey1(91, 91, 91), white1(233, 233, 233);
     const std::vector<Color3B> highlight = {grey1, grey1, white1, white1, kWhite, kWhite};
     EXPECT_EQ(colours(), highlight);
     board->setChoice();
