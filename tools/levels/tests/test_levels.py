@@ -199,6 +199,23 @@ class CommittedMapsTest(unittest.TestCase):
                 self.assertLessEqual(max(w, h), board.GRID_MAX)
                 self.assertGreaterEqual(board.worst_fit(tiles), make_levels.MIN_FIT)
 
+    def test_few_faces_are_partly_hidden(self):
+        shares = {key: board.partly_covered_share(t) for key, t in self.maps.items()}
+        worst = max(shares, key=shares.get)
+        self.assertLessEqual(shares[worst], make_levels.MAX_PARTLY, "%d_%d" % worst)
+        self.assertLessEqual(make_levels.median(shares.values()), make_levels.MEDIAN_PARTLY)
+
+    def test_no_figure_fills_a_round(self):
+        import collections
+        with open(make_levels.MANIFEST) as f:
+            rows = [line.rstrip("\n").split("\t") for line in f]
+        self.assertEqual(len(rows), make_levels.ROUNDS * make_levels.STAGES)
+        for r in range(make_levels.ROUNDS):
+            counts = collections.Counter(fam for key, _, fam in rows
+                                         if key.startswith("%d_" % r))
+            family, most = counts.most_common(1)[0]
+            self.assertLessEqual(most, make_levels.MAX_FAMILY, "round %d: %s" % (r, family))
+
     def test_no_two_maps_alike(self):
         seen = {}
         for key, tiles in self.maps.items():
