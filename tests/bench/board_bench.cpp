@@ -70,6 +70,39 @@ void BM_DealTurtleModel(benchmark::State& state) {
 }
 BENCHMARK(BM_DealTurtleModel)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The deal a play shows on the largest shipped map (5_71, 182 tiles): dealt, proven clearable by
+// the solver, and dealt again from the next number while not. p50/p99/max over 1,000 deal numbers.
+void BM_ProvenDealLargestMap(benchmark::State& state) {
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/res/map/5_71.map", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    board::LevelMap map;
+    std::string reason;
+    if (!board::LevelMap::read(bytes.data(), bytes.size(), map, reason)) {
+        state.SkipWithError(("5_71.map: " + reason).c_str());
+        return;
+    }
+    std::vector<double> ms;
+    long replaced = 0;
+    for (auto _ : state) {
+        ms.clear();
+        replaced = 0;
+        for (long deal = 0; deal < 1000; ++deal) {
+            const auto t0 = std::chrono::steady_clock::now();
+            long shown = deal;
+            const board::Board b = board::Board::provenDeal(map, deal, &shown);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            replaced += shown != deal;
+            benchmark::DoNotOptimize(b.order().size());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["max_ms"] = ms.back();
+    state.counters["replaced"] = static_cast<double>(replaced);
+}
+BENCHMARK(BM_ProvenDealLargestMap)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same uniform deal as mahjong-tool solve --uniform --seed N.
 std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
     std::vector<int> kinds;
