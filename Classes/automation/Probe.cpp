@@ -151,6 +151,16 @@ bool freePair(Vec2& first, Vec2& second, int* tiles) {
     return false;
 }
 
+bool hintedPair(Vec2& first, Vec2& second) {
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
+    const HintAdvice& h = game->board->lastHint();
+    if (h.kind != HintAdvice::Kind::Pair) return false;
+    if (game->board->model().board().check(h.pair.first, h.pair.second) != board::MoveError::None) return false;
+    auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
+    return reachablePoint(game, cardOf(h.pair.first), first) && reachablePoint(game, cardOf(h.pair.second), second);
+}
+
 std::string dumpState() {
     GameData* data = GameData::getInstance();
     NuvLayer* layer = NuvLayer::running();

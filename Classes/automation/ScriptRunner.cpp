@@ -145,7 +145,7 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
                 bad("unknown key name");
                 continue;
             }
-        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "dump" && c.verb != "quit" && c.verb != "kill" &&
+        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "hintpair" && c.verb != "dump" && c.verb != "quit" && c.verb != "kill" &&
                    c.verb != "background" && c.verb != "foreground") {
             bad("unknown command");
             continue;
@@ -175,6 +175,31 @@ void ScriptRunner::pairWhenInPlay(int framesLeft) {
     }
     Vec2 a, b;
     if (!probe::freePair(a, b)) return;
+    steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Ended, b); });
+    steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Began, b); });
+    steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Ended, a); });
+    steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Began, a); });
+}
+
+void ScriptRunner::hintPairWhenInPlay(int framesLeft) {
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    const bool dealing = game && game->board && game->board->getStep() != 2 && !game->curPopup;
+    if (dealing && framesLeft > 0) {
+        steps_.push_front([this, framesLeft] { hintPairWhenInPlay(framesLeft - 1); });
+        return;
+    }
+    eng::Node* button = probe::findNode("btnHint");
+    if (!game || !button) return;
+    const Vec2 p = probe::centreOf(button);
+    // the button pressed through the touch path; the tiles it shows are tapped in the next frame
+    steps_.push_front([this] { tapHinted(); });
+    steps_.push_front([p] { sendTouch(EventDispatcher::TouchPhase::Ended, p); });
+    steps_.push_front([p] { sendTouch(EventDispatcher::TouchPhase::Began, p); });
+}
+
+void ScriptRunner::tapHinted() {
+    Vec2 a, b;
+    if (!probe::hintedPair(a, b)) return;
     steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Ended, b); });
     steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Began, b); });
     steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Ended, a); });
@@ -214,6 +239,8 @@ void ScriptRunner::run(const Command& c) {
         });
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
+    } else if (v == "hintpair") {
+        hintPairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
     } else if (v == "shot") {
         if (!director->saveScreenshot(c.arg))
             eng::log("%s:%d: no screenshot: this backend has no framebuffer", name_.c_str(), c.line);

@@ -17,6 +17,9 @@
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); a board still dealing or
 //                       shuffling is waited for, up to 10 s; nothing when no pair is free
+//   hintpair            press the hint as the player would (it costs its time), then tap the two tiles
+//                       it shows; a board still dealing or shuffling is waited for, up to 10 s;
+//                       nothing is tapped when the hint shows no pair
 //   shot FILE.png       a screenshot (GL backends only)
 //   background          the application goes to the background (drawing and music stop)
 //   foreground          and comes back
@@ -59,6 +62,8 @@ private:
     void run(const Command& c);   // false when the command keeps the rest for later frames
     void tapAt(const eng::Vec2& p);
     void pairWhenInPlay(int framesLeft);
+    void hintPairWhenInPlay(int framesLeft);
+    void tapHinted();
 
     std::vector<Command> commands_;
     std::string name_;

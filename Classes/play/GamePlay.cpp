@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "A11yTexts.h"
+#include "NodeUtil.h"
+#include "Texts.h"
 #include "GameData.h"
 #include "NuvSound.h"
 #include "engine/action/ActionInstant.h"
@@ -388,17 +390,29 @@ void GamePlay::gameClear() {
 
 // ---- hint and colouring --------------------------------------------------------------------------
 
-void GamePlay::hintCard() {
-    if (!built) return;
-    const auto pair = play.hint();
-    if (!pair) return;
-    removeCard();
-    tiles.at(static_cast<size_t>(pair->second))->setHint();
-    tiles.at(static_cast<size_t>(pair->first))->setHint();
+std::string GamePlay::hintCard() {
+    lastHint_ = HintAdvice{};
+    if (!built || !play.hintAllowed()) return "";
+    play.hint();   // the cost and the record; what to show is decided on the board as it stands
+    lastHint_ = adviseHint(play.board());
+    removeCard();   // a pending selection ends whatever the hint shows
+    if (lastHint_.kind == HintAdvice::Kind::Dead) {
+        const int slot = a11y::slot();
+        const std::string note = lastHint_.undos > 0
+                                     ? strFormat(texts::get(texts::DEAD_UNDO, slot), lastHint_.undos)
+                                     : std::string(texts::get(texts::DEAD_SHUFFLE, slot));
+        a11y::announce(note);
+        return note;
+    }
+    if (lastHint_.kind != HintAdvice::Kind::Pair) return "";
+    const auto pair = lastHint_.pair;
+    tiles.at(static_cast<size_t>(pair.second))->setHint();
+    tiles.at(static_cast<size_t>(pair.first))->setHint();
     a11y::Fill said;
-    said.a = spokenTile(pair->first);
-    said.b = spokenTile(pair->second);
+    said.a = spokenTile(pair.first);
+    said.b = spokenTile(pair.second);
     a11y::announce(a11y::say(a11y::Say::Hint, a11y::slot(), said));
+    return "";
 }
 
 void GamePlay::setChoice() {

@@ -15,6 +15,7 @@
 #include "Card.h"
 #include "GamePlayDelegate.h"
 #include "LevelMap.h"
+#include "HintAdvisor.h"
 #include "Play.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Layer.h"
@@ -86,7 +87,10 @@ public:
     void gameClear();
 
     // ---- hint and colouring
-    void hintCard();                 // the model's hint (it costs its penalty) and the blink
+    // The hint (it costs its penalty whatever it shows): a pair of a clearing line blinks; on a board
+    // that can no longer be cleared, nothing blinks and the returned note tells the way back.
+    std::string hintCard();
+    const HintAdvice& lastHint() const { return lastHint_; }
     void setChoice();
     bool getChoice() const { return choice; }
     void setCardColor();
@@ -134,6 +138,7 @@ protected:
 
 private:
     bool mapFailed_ = false;
+    HintAdvice lastHint_;
     void selectEffectAt(int which, const eng::Vec2& p);
     void stopSelectEffects();
     void syncLists();             // cards and outCards from the model

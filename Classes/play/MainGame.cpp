@@ -318,7 +318,9 @@ void MainGame::pressButton(const char* name) {
         board->reShakeCard();
     } else if (n == "btnHint") {
         Stats::getInstance()->countHint();
-        board->hintCard();
+        const std::string note = board->hintCard();
+        setNodeText(findInRoot("txtHintNote"), note);
+        hintNoteEvents = note.empty() ? 0 : board->model().events().size();
     } else if (n == "btnUndo") {
         Stats::getInstance()->countUndo();
         board->undoCard();
@@ -376,6 +378,11 @@ eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"
 void MainGame::showFreePairs() {
     // Read from the model every frame, so a move, an undo, a redo or a shuffle shows at once.
     const int pairs = board && board->isBuilt() ? board->model().board().freePairs() : 0;
+    // the hint's note on a dead board stays until the player does something
+    if (hintNoteEvents && (!board || board->model().events().size() != hintNoteEvents)) {
+        hintNoteEvents = 0;
+        setNodeText(findInRoot("txtHintNote"), "");
+    }
     const int slot = a11y::slot();
     if (pairs == shownFreePairs && slot == shownFreePairsSlot) return;
     shownFreePairs = pairs;

@@ -63,6 +63,7 @@ public:
     int playState = 1;
     eng::ui::LoadingBar* timeBar = nullptr;
     int shownFreePairs = -1, shownFreePairsSlot = -1;
+    size_t hintNoteEvents = 0;        // the play's events when the hint's note was shown (0: none)
 
 private:
     void addBackground();

@@ -502,3 +502,25 @@ TEST(Play, ABonusOverAMarkBringsTheStarBack) {
 }
 
 }  // namespace
+
+TEST(Play, APlayOfHintsAloneClearsMapsOfDifferentRounds) {
+    GameSandbox box;
+    std::string s = "wait 2\ndump\n";
+    for (int i = 0; i < 90; ++i) s += "hintpair\nwait 0.6\n";
+    s += "dump\n";
+    for (const char* deal : {"0_0:1", "2_30:7", "5_60:3"}) {
+        GameRun run = box.play(s, {"--deal", deal});
+        ASSERT_EQ(run.lines.size(), 2u) << deal << run.err;
+        const int cards = run.lines[0]["cards"];
+        ASSERT_GT(cards, 0) << deal;
+        EXPECT_EQ(run.lines[1]["cards"], 0) << deal << ": not cleared by hints";
+        // every pair taken was one the hint showed, and every hint showed one
+        int pairs = 0, hints = 0;
+        for (const auto& e : run.lines[1]["record"]["events"]) {
+            if (e.contains("pair")) ++pairs;
+            else if (e.contains("hint")) ++hints;
+        }
+        EXPECT_EQ(pairs, cards / 2) << deal;
+        EXPECT_EQ(hints, pairs) << deal;
+    }
+}

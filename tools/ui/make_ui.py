@@ -471,6 +471,7 @@ def build_layouts():
         ]),
         text("txtTime", (234, y), "00:00", 30, WHITE, z=2),
         text("txtFreePairs", (426, y - 52), "", 22, WHITE, z=2),
+        text("txtHintNote", (512, y - 86), "", 24, WHITE, z=2),
         icon("btnUndo", "btn_undo", (714, y)),
         icon("btnRedo", "btn_redo", (800, y)),
         icon("btnShake", "btn_shake", (886, y)),

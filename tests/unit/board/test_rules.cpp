@@ -263,16 +263,16 @@ TEST_F(RulesTest, NoFreePairAfterAMatchShufflesTheBoard) {
     EXPECT_TRUE(board->checkCard());
 }
 
-TEST_F(RulesTest, HintBlinksTheFirstFreePairInListOrder) {
+TEST_F(RulesTest, HintBlinksOnePairOfAKindOrNothingOnADeadBoard) {
     const struct {
         std::vector<int> pictures;
-        int a, b;   // -1: nothing blinks
+        bool blinks;
     } cases[] = {
-        {{1, 2, 3, 1}, 0, 3},
-        {{2, 1, 1, 2}, 0, 3},
-        {{3, 1, 1, 4}, 1, 2},
-        {{35, 3, 36, 3}, 0, 2},
-        {{1, 2, 3, 4}, -1, -1},
+        {{1, 2, 2, 1}, true},
+        {{35, 3, 36, 3}, true},
+        {{1, 1, 1, 1}, true},
+        {{1, 2, 3, 4}, false},   // no pair can ever be taken: the hint shows none
+        {{1, 2, 1, 3}, false},   // a pair is free but the board can never be cleared
     };
     for (const auto& c : cases) {
         if (board) board->removeFromParentAndCleanup(true);
@@ -280,9 +280,14 @@ TEST_F(RulesTest, HintBlinksTheFirstFreePairInListOrder) {
         setPictures(c.pictures);
         board->hintCard();
         settle(0.3);
-        for (int i = 0; i < 4; ++i) {
-            const bool blinks = i == c.a || i == c.b;
-            EXPECT_EQ(board->cards[i]->face->getColor(), blinks ? kPink : kWhite) << "tile " << i;
+        std::vector<int> pink;
+        for (int i = 0; i < 4; ++i)
+            if (board->cards[i]->face->getColor() == kPink) pink.push_back(i);
+        if (c.blinks) {
+            ASSERT_EQ(pink.size(), 2u) << c.pictures[0] << c.pictures[1] << c.pictures[2] << c.pictures[3];
+            EXPECT_EQ(board::kindOfPicture(c.pictures[pink[0]]), board::kindOfPicture(c.pictures[pink[1]]));
+        } else {
+            EXPECT_TRUE(pink.empty());
         }
         settle(1);
         for (Card* t : board->cards) EXPECT_EQ(t->face->getColor(), kWhite);
