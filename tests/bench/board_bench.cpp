@@ -126,8 +126,15 @@ void BM_SolveUniformTurtle(benchmark::State& state) {
         state.SkipWithError(reason.c_str());
         return;
     }
-    const int deals = static_cast<int>(state.range(0));
-    const uint64_t limit = static_cast<uint64_t>(state.range(1));
+    // MAHJONG_BENCH_DEALS and MAHJONG_BENCH_LIMIT shorten the run (the test script's one pass)
+    auto fromEnv = [](const char* name, long fallback) {
+        const char* v = std::getenv(name);
+        char* end = nullptr;
+        const long n = v ? std::strtol(v, &end, 10) : 0;
+        return v && *v && end && !*end && n > 0 ? n : fallback;
+    };
+    const int deals = static_cast<int>(fromEnv("MAHJONG_BENCH_DEALS", static_cast<long>(state.range(0))));
+    const uint64_t limit = static_cast<uint64_t>(fromEnv("MAHJONG_BENCH_LIMIT", static_cast<long>(state.range(1))));
     static long nextSeed = 1;
     long unsolvable = 0, undecided = 0, total = 0;
     uint64_t nodes = 0;

@@ -243,3 +243,29 @@ def split_rate(tiles, deals=200, seed=1, lone=None):
     rng = random.Random(seed)
     bad = sum(1 for _ in range(deals) if simulate_deal(links, rng, lone) > 0)
     return bad / deals
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading the board
+
+def covered_cells(tile, occupied):
+    """How many of the tile's four grid cells a tile of the next layer up lies on (0 to 4)."""
+    x, y, z = tile
+    n = 0
+    for cx in (x, x + 1):
+        for cy in (y, y + 1):
+            if any((cx - ox, cy - oy, z + 1) in occupied for ox in (0, 1) for oy in (0, 1)):
+                n += 1
+    return n
+
+
+def partly_covered(tiles):
+    """The tiles whose face a tile above hides in part (a quarter, a half or three quarters)
+    at the start of a play. A cell covered two layers up is covered one layer up as well, as
+    every tile rests fully on the layer below, so the next layer alone decides."""
+    occupied = set(tiles)
+    return [t for t in tiles if 0 < covered_cells(t, occupied) < 4]
+
+
+def partly_covered_share(tiles):
+    return len(partly_covered(tiles)) / len(tiles) if tiles else 0.0

@@ -12,19 +12,27 @@
 
 Each stage gets a tile count and a layer count from the difficulty curve (rounds start larger
 and end higher than the one before; every round climbs from its first stage to its last) and a
-shape from the library, taken in a seeded order per round. The shape is drawn at the size whose
-tile count comes nearest the stage's count, trimmed to an even count, and kept only when it fits
-the board rules: a grid of at most 36 x 36, a fit scale of at least 0.6 on a 1024 x 576 screen,
-and no other stage with the same tiles. A deal splits a pair across passes (and may leave the
-board stuck) when a pass finds a single free tile; the simulation names that tile and `repair`
-takes it away, and the map is kept only when the simulation and then the game's own deal
-(mahjong-tool, seeds 1 to 200) split no more than the bound allows. When no design comes near
-the stage's goal, the goal is widened step by step (TIERS). Finally each round is put in order
-of difficulty. Everything is seeded, so the output is the same on every run; the full run takes
-about half an hour on four processes.
+shape from the library, taken in a seeded order per round, no figure more than MAX_FAMILY times
+in a round. The shape is drawn at the size whose tile count comes nearest the stage's count,
+trimmed to an even count, and kept only when it fits the board rules: a grid of at most 36 x 36,
+a fit scale of at least 0.6 on a 1024 x 576 screen, at most MAX_PARTLY of its tiles partly
+covered by a tile above (the shapes stack whole tiles squarely, so only a crown tile does
+that), and no other stage with the same tiles. A deal splits a pair across passes (and may
+leave the board stuck) when a pass finds a single free tile; the simulation names that tile
+and `repair` takes it away, and the map is kept only when the simulation and then the game's
+own deal (mahjong-tool, seeds 1 to 200) split no more than the bound allows. When no design
+comes near the stage's goal, the goal is widened step by step (TIERS). Finally each round is
+put in order of difficulty. Everything is seeded, so the output is the same on every run. The
+full run takes about an hour on four processes: twenty minutes side by side, the rest in the
+single pass that replaces the maps two pieces of a round both made (the pieces of the last
+rounds collide often; giving them disjoint designs would save most of it).
+
+The sheets go to tools/out (not committed): one per round with every map drawn as the game
+draws it, and levels_families.png with every figure of the library, flat and raised.
 """
 
 import argparse
+import collections
 import os
 import random
 import subprocess
@@ -44,6 +52,7 @@ ROUNDS, STAGES = 6, 72
 SEED = 20261223
 MIN_FIT = 0.6
 SIM_DEALS = 1000
+LOOK_DEALS = 250               # deals that name the tile a repair takes away
 MAX_SIM_SPLIT = 0.004          # keep a margin under the 1 % the game's own deal is held to
 REPAIR_STEPS = 4
 SCREEN_DEALS = 200             # a quick first look that turns away the hopeless candidates
@@ -55,6 +64,9 @@ TILES_LAST = [84, 100, 116, 132, 142, 152]
 LAYERS_FIRST = [1, 2, 2, 3, 3, 4]
 LAYERS_LAST = [3, 4, 4, 5, 5, 6]
 FLAT_STAGES = 10               # the first stages of the first round are one layer
+MAX_FAMILY = 6                 # maps of one figure in a round at most
+MAX_PARTLY = 0.3               # share of faces a tile above may hide in part, in any map
+MEDIAN_PARTLY = 0.1            # ... and in the median map
 
 
 def stage_goal(rnd, stage):
@@ -78,10 +90,11 @@ def stage_goal(rnd, stage):
 class Design:
     """One way of making tiles: a silhouette or a word, with its variant settings."""
 
-    def __init__(self, name, family, make):
+    def __init__(self, name, family, make, one_size=False):
         self.name = name
         self.family = family
         self.make = make          # make(size, layers) -> tiles
+        self.one_size = one_size  # drawn at one size only (a word, a drawing)
         self.cache = {}
 
     def tiles(self, size, layers):
@@ -91,28 +104,34 @@ class Design:
         return self.cache[key]
 
 
-# Ways of raising a figure: the name's suffix, the wear of each layer and the cut of the raised
-# layers into short pieces (see shapes.Silhouette.build).
-TREATMENTS = [("", None, None), ("studded", None, "pairs"), ("dotted", None, "single"),
-              ("stepped", 2.0, None)]
+# Ways of raising a figure: the name's words, the stacking (None: the figure's own), the cut of
+# the raised layers into short pieces and the crown tile (see shapes.Silhouette.build).
+TREATMENTS = [("", None, None, False), ("walled", "wall", None, False),
+              ("terraced", "terrace", None, False), ("towered", "tower", None, False),
+              ("studded", None, "pairs", False), ("crowned", None, None, True)]
 
 
 def silhouette_designs():
     designs = []
     for sil in shapes.SILHOUETTES:
-        for offset in (False, True):
-            for label, wear, studs in TREATMENTS:
-                words = [w for w in (label, "shifted" if offset else "") if w]
+        one_size = getattr(sil, "one_size", False)
+        for phase in ((0,) if one_size else (0, 1)):
+            for label, stack, studs, crown in TREATMENTS:
+                words = [w for w in (label, "paired" if phase else "") if w]
                 name = sil.name + (" (%s)" % ", ".join(words) if words else "")
                 designs.append(Design(name, sil.name,
-                                      lambda size, layers, sil=sil, offset=offset, wear=wear,
-                                      studs=studs: sil.build(size, layers, offset, wear, studs)))
+                                      lambda size, layers, sil=sil, phase=phase, stack=stack,
+                                      studs=studs, crown=crown:
+                                      sil.build(size, layers, phase, stack, studs, crown),
+                                      one_size))
     return designs
 
 
 def word_designs():
-    return [Design("word " + w, "word", lambda size, layers, w=w: shapes.build_word(w, layers))
-            for w in shapes.WORDS]
+    return [Design("word " + w + (" (crowned)" if crown else ""), "word",
+                   lambda size, layers, w=w, crown=crown: shapes.build_word(w, layers, crown),
+                   True)
+            for w in shapes.WORDS for crown in (False, True)]
 
 
 SIZES = [round(0.8 + 0.1 * k, 2) for k in range(40)]     # 0.8 .. 4.7 tile heights
@@ -170,12 +189,15 @@ def repair(tiles, symmetric, seed, steps=REPAIR_STEPS):
     stood alone; it goes (with its mirror image on a symmetric board, so the figure stays
     symmetric) and the board is tried again. Returns (tiles, split rate).
     """
-    import collections
     tiles = board.normalise(tiles)
     rate = 1.0
     for _ in range(steps):
+        # a short run names the worst tile while the board splits often; the full run decides
         lone = collections.Counter()
-        rate = board.split_rate(tiles, SIM_DEALS, seed=seed, lone=lone)
+        rate = board.split_rate(tiles, LOOK_DEALS, seed=seed, lone=lone)
+        if rate <= 3 * MAX_SIM_SPLIT:
+            lone = collections.Counter()
+            rate = board.split_rate(tiles, SIM_DEALS, seed=seed, lone=lone)
         if rate <= MAX_SIM_SPLIT or not lone:
             return tiles, rate
         worst = lone.most_common(1)[0][0]
@@ -244,8 +266,8 @@ def best_sizes(design, target, layers, count=1):
             found.append((score, size, tiles))
         if len(tiles) > target * 1.3:
             break
-        if design.family == "word":
-            break                                    # a word has one size
+        if design.one_size:
+            break
     found.sort(key=lambda f: (f[0], f[1]))
     return found[:count]
 
@@ -253,7 +275,7 @@ def best_sizes(design, target, layers, count=1):
 # Tries made for a stage, each more lenient than the one before, used only when the earlier
 # ones find nothing: (share of the tile goal the count may miss by, layers it may miss by,
 # sizes of each design to try, repair steps).
-TIERS = [(0.12, 1, 1, 4), (0.16, 1, 3, 8), (0.25, 2, 4, 12), (0.4, 3, 8, 12)]
+TIERS = [(0.12, 1, 1, 8), (0.16, 1, 3, 12), (0.25, 2, 4, 16), (0.4, 3, 8, 20)]
 
 
 def make_stage(rnd, stage, designs, used, order):
@@ -289,16 +311,31 @@ def _make_stage(rnd, stage, designs, used, order, target, layers, tolerance, lay
             continue
         if board.problems(tiles):
             continue
+        if board.partly_covered_share(tiles) > MAX_PARTLY:
+            continue
         sig = signature(tiles)
         if sig in used:
             continue
         if TOOL and not cached_tool_accepts(tiles):
             continue
         used.add(sig)
-        return {"round": rnd, "stage": stage, "design": name, "family": design.family,
+        return {"round": rnd, "stage": stage, "design": describe(name, tiles),
+                "family": design.family,
                 "size": size, "tiles": tiles, "target": target, "goal_layers": layers,
                 "sim_split": rate}
     return None
+
+
+def describe(name, tiles):
+    """The design's name without the treatments the map does not show: a flat map is neither
+    walled, terraced nor studded, and a map whose crown tile was trimmed is not crowned."""
+    base, _, rest = name.partition(" (")
+    words = [w for w in rest.rstrip(")").split(", ") if w]
+    if layer_count(tiles) == 1:
+        words = [w for w in words if w not in ("walled", "terraced", "towered", "studded", "crowned")]
+    if not board.partly_covered(tiles):
+        words = [w for w in words if w != "crowned"]
+    return base + (" (%s)" % ", ".join(words) if words else "")
 
 
 TOOL = None                    # mahjong-tool, when given: the game's own deal judges each map
@@ -351,21 +388,30 @@ def round_order(rnd):
     return names
 
 
-def generate_round(rnd, used=None, log=False, first=0, last=STAGES):
-    """Stages first..last-1 of one round; `used` holds the signatures taken already."""
+def open_designs(order, designs, counts, cap):
+    """The designs of `order` whose figure has fewer than `cap` maps in `counts`."""
+    return [n for n in order if counts[designs[n].family] < cap]
+
+
+def generate_round(rnd, used=None, log=False, first=0, last=STAGES, cap=MAX_FAMILY):
+    """Stages first..last-1 of one round, no figure more than `cap` times; `used` holds the
+    signatures taken already."""
     designs = all_designs()
     order = round_order(rnd)
     used = set(used or ())
     levels = []
     recent = []
+    counts = collections.Counter()
     cursor = (first * 7) % len(order)
     for stage in range(first, last):
         # Walk the round's order from where the last stage stopped, putting the families of
-        # the last few stages at the back, so that neighbours look different.
-        rotated = order[cursor:] + order[:cursor]
+        # the last few stages at the back, so that neighbours look different; a figure with
+        # its share of the round's maps already is left out.
+        rotated = open_designs(order[cursor:] + order[:cursor], designs, counts, cap)
         fresh = [n for n in rotated if designs[n].family not in recent[-8:]]
         stale = [n for n in rotated if designs[n].family in recent[-8:]]
         level = make_stage(rnd, stage, designs, used, fresh + stale)
+        counts[level["family"]] += 1
         cursor = (order.index(level["design"]) + 1) % len(order)
         recent.append(level["family"])
         levels.append(level)
@@ -378,21 +424,22 @@ def generate_round(rnd, used=None, log=False, first=0, last=STAGES):
 
 
 def _round_job(job):
-    rnd, first, last = job
+    rnd, first, last, cap = job
     return generate_round(rnd, log=os.environ.get("LEVELS_PROGRESS") == "1", first=first,
-                          last=last)
+                          last=last, cap=cap)
 
 
 def round_jobs():
-    """The work in pieces that can run side by side: the last rounds, whose maps are the
-    slowest to find, in halves, started first."""
-    jobs = []
-    for rnd in reversed(range(ROUNDS)):
-        if rnd >= ROUNDS - 3:
-            half = STAGES // 2
-            jobs += [(rnd, half, STAGES), (rnd, 0, half)]
-        else:
-            jobs.append((rnd, 0, STAGES))
+    """The work in pieces that can run side by side, (round, first stage, end, figure cap):
+    the last rounds, whose maps are the slowest to find, in pieces, started first. The pieces
+    of a round share its MAX_FAMILY maps a figure, the later stages getting the larger share:
+    only the widest figures hold the tiles of the hardest stages."""
+    half, quarter = STAGES // 2, 3 * STAGES // 4
+    jobs = [(ROUNDS - 1, half, quarter, 2), (ROUNDS - 1, quarter, STAGES, 2),
+            (ROUNDS - 1, 0, half, MAX_FAMILY - 4)]
+    for rnd in (ROUNDS - 2, ROUNDS - 3):
+        jobs += [(rnd, half, STAGES, 4), (rnd, 0, half, MAX_FAMILY - 4)]
+    jobs += [(rnd, 0, STAGES, MAX_FAMILY) for rnd in reversed(range(ROUNDS - 3))]
     return jobs
 
 
@@ -421,13 +468,51 @@ def by_difficulty(levels):
     return out
 
 
+def variant(tiles, taken, tries=12):
+    """The map less one pair of tiles from its top (a tile and its mirror image on a symmetric
+    board), when that passes every test a new map passes and its signature is not in `taken`:
+    (tiles, simulated split rate), or None."""
+    tiles = board.normalise(tiles)
+    occupied = set(tiles)
+
+    def bears(t):
+        x, y, z = t
+        return any((x + dx, y + dy, z + 1) in occupied for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+    top = sorted((t for t in tiles if not bears(t)), key=lambda t: (-t[2], t))
+    symmetric = is_symmetric(tiles)
+    pairs = []
+    for i, t in enumerate(top):
+        twin = mirror_of(t, tiles) if symmetric else None
+        if twin is None or twin == t or twin not in top:
+            twin = top[i + 1] if i + 1 < len(top) else None
+        if twin is None:
+            continue
+        pair = tuple(sorted((t, twin)))
+        if pair not in pairs:
+            pairs.append(pair)
+    for pair in pairs[:tries]:
+        other = board.normalise([t for t in tiles if t not in pair])
+        if board.problems(other) or board.partly_covered_share(other) > MAX_PARTLY:
+            continue
+        if signature(other) in taken:
+            continue
+        rate = board.split_rate(other, SIM_DEALS, seed=tiles_seed(other))
+        if rate > MAX_SIM_SPLIT:
+            continue
+        if TOOL and not tool_accepts(other):
+            continue
+        return other, rate
+    return None
+
+
 def generate(log=True, jobs=4):
     """All 432 stages, in round and stage order.
 
     The rounds are made side by side, each blind to the others; a stage of a later round that
-    happens to repeat an earlier round's map is then made again knowing every map before it,
-    so the result is the same whatever the number of processes. Each round is finally put in
-    order of difficulty.
+    happens to repeat an earlier round's map then takes a variant of it (or is made again)
+    knowing every map before it, so the result is the same whatever the number of processes.
+    Each round is finally put in order of difficulty.
     """
     from multiprocessing import Pool
     pieces = round_jobs()
@@ -437,7 +522,7 @@ def generate(log=True, jobs=4):
     else:
         done = [_round_job(p) for p in pieces]
     rounds = [[] for _ in range(ROUNDS)]
-    for (rnd, _, _), these in zip(pieces, done):
+    for (rnd, _, _, _), these in zip(pieces, done):
         rounds[rnd].extend(these)
     for these in rounds:
         these.sort(key=lambda lv: lv["stage"])
@@ -446,13 +531,26 @@ def generate(log=True, jobs=4):
     designs = all_designs()
     for rnd, these in enumerate(rounds):
         mine = {signature(lv["tiles"]) for lv in these}
+        counts = collections.Counter(lv["family"] for lv in these)
         kept = []
         for lv in these:
             sig = signature(lv["tiles"])
             if sig in used:
-                # an earlier round has this map: this stage is made again, knowing every map
-                # of the earlier rounds and of this one
-                lv = make_stage(rnd, lv["stage"], designs, used | mine, round_order(rnd))
+                # an earlier round has this map: the stage takes it less a pair of top tiles,
+                # or failing that is made again, knowing every map of the earlier rounds and
+                # of this one
+                other = variant(lv["tiles"], used | mine)
+                if other:
+                    lv = dict(lv, tiles=other[0], sim_split=other[1],
+                              design=describe(lv["design"], other[0]))
+                else:
+                    counts[lv["family"]] -= 1
+                    lv = make_stage(rnd, lv["stage"], designs, used | mine,
+                                    open_designs(round_order(rnd), designs, counts, MAX_FAMILY))
+                    counts[lv["family"]] += 1
+                if log:
+                    print("%d_%d repeated an earlier round's map: now %s, %d tiles"
+                          % (rnd, lv["stage"], lv["design"], len(lv["tiles"])), flush=True)
                 sig = signature(lv["tiles"])
                 mine.add(sig)
             used.add(sig)
@@ -549,6 +647,8 @@ def out_of_bounds(lv, fig):
         out.append("grid %d x %d" % (w, h))
     if board.worst_fit(t) < MIN_FIT:
         out.append("fit %.3f" % board.worst_fit(t))
+    if board.partly_covered_share(t) > MAX_PARTLY:
+        out.append("partly covered %.0f %%" % (100 * board.partly_covered_share(t)))
     if "error" in fig:
         out.append("tool: " + fig["error"])
     elif fig:
@@ -560,9 +660,16 @@ def out_of_bounds(lv, fig):
     return out
 
 
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return (v[n // 2] + v[(n - 1) // 2]) / 2.0 if v else 0.0
+
+
 def write_report(levels, figures):
     """tools/levels/report.md: the bounds, a summary and one line per map."""
     rows = []
+    shares = sorted(board.partly_covered_share(lv["tiles"]) for lv in levels)
     worst_fit, worst_split, worst_solvable = 9.0, 0.0, 1.0
     failing = []
     for lv in levels:
@@ -581,15 +688,27 @@ def write_report(levels, figures):
         bad = out_of_bounds(lv, fig)
         if bad:
             failing.append("%s: %s" % (key, ", ".join(bad)))
-        rows.append("| %s | %s | %d | %d | %d x %d | %.3f | %.1f %% | %s | %s | %s |"
-                    % (key, lv["design"], len(t), layers, w, h, fit, 100 * lv["sim_split"],
+        rows.append("| %s | %s | %d | %d | %d x %d | %.3f | %.0f %% | %.1f %% | %s | %s | %s |"
+                    % (key, lv["design"], len(t), layers, w, h, fit,
+                       100 * board.partly_covered_share(t), 100 * lv["sim_split"],
                        split, solvable, "; ".join(bad) or "ok"))
+    if median(shares) > MEDIAN_PARTLY:
+        failing.append("all maps: median partly covered %.1f %%" % (100 * median(shares)))
     seeds = next((f["seeds"] for f in figures.values() if "seeds" in f), 0)
     head = ["# Level maps", "",
             "Made by `tools/levels/make_levels.py`; do not edit by hand.", "",
             "Bounds for every map: grid at most %d x %d, fit scale at least %.1f on a 1024 x 576 "
             "screen, at most 1 %% of deals splitting a pair across passes and at least 99 %% of "
-            "deals clearable by the solver." % (board.GRID_MAX, board.GRID_MAX, MIN_FIT), ""]
+            "deals clearable by the solver." % (board.GRID_MAX, board.GRID_MAX, MIN_FIT), "",
+            "Partly covered: the share of tiles whose face a tile above hides in part (a "
+            "quarter, a half or three quarters) at the start of a play; at most %.0f %% in any "
+            "map and %.0f %% in the median map." % (100 * MAX_PARTLY, 100 * MEDIAN_PARTLY), "",
+            "Partly covered over the %d maps: median %.1f %%, 90th percentile %.1f %%, worst "
+            "%.1f %%; %d maps have none." % (len(shares), 100 * median(shares),
+                                            100 * shares[min(len(shares) - 1,
+                                                             int(0.9 * len(shares)))],
+                                            100 * shares[-1], sum(1 for v in shares if v == 0)),
+            ""]
     if seeds:
         head += ["Deal figures: `mahjong-tool stats --seeds %d` (the game's own deal, seeds 1 to "
                  "%d). Simulated split: the generator's own estimate over %d deals." %
@@ -600,11 +719,31 @@ def write_report(levels, figures):
                  ""]
     else:
         head += ["No deal figures: the report was made without `--tool`.", ""]
-    head += ["| map | design | tiles | layers | grid | fit | sim. split | split | solvable | "
-             "bounds |", "|---|---|---|---|---|---|---|---|---|---|"]
+    head += ["| map | design | tiles | layers | grid | fit | partly covered | sim. split | split | "
+             "solvable | bounds |", "|---|---|---|---|---|---|---|---|---|---|---|"]
     with open(REPORT, "w") as f:
         f.write("\n".join(head + rows) + "\n")
     return failing
+
+
+def family_figures(tiles=50):
+    """Every figure once, for the family sheet: flat at the size nearest `tiles` tiles, and
+    the same size raised four layers high."""
+    figures = []
+    for sil in shapes.SILHOUETTES:
+        sizes = [None] if getattr(sil, "one_size", False) else SIZES
+        flat = min((sil.build(s, 1) for s in sizes), key=lambda t: (abs(len(t) - tiles), len(t)))
+        size = next(s for s in sizes if sil.build(s, 1) == flat)
+        figures.append((sil.name, flat, sil.build(size, 4, crown=True)))
+    for w in shapes.WORDS:
+        figures.append(("word " + w, shapes.build_word(w, 1), shapes.build_word(w, 3, True)))
+    return figures
+
+
+def write_sheets(levels):
+    import sheet
+    sheet.write_sheets(levels, OUT)
+    sheet.write_family_sheet(family_figures(), OUT)
 
 
 def main():
@@ -625,8 +764,7 @@ def main():
         figures = tool_stats(TOOL, levels, args.seeds) if TOOL else {}
         failing = write_report(levels, figures)
         if not args.no_sheet:
-            import sheet
-            sheet.write_sheets(levels, OUT)
+            write_sheets(levels)
         for line in failing:
             print("out of bounds: " + line)
         return 1 if failing else 0
@@ -641,8 +779,7 @@ def main():
     figures = tool_stats(TOOL, levels, args.seeds) if TOOL else {}
     failing = write_report(levels, figures)
     if not args.no_sheet:
-        import sheet
-        sheet.write_sheets(levels, OUT)
+        write_sheets(levels)
     for line in failing:
         print("out of bounds: " + line)
     return 1 if failing else 0

@@ -2,14 +2,13 @@
 
 Most shapes are drawn as a silhouette: a function telling whether a point of the board plane
 (in units of one tile height, y up, centre at 0) lies inside the figure. `Silhouette.build`
-turns a silhouette into tiles: each tile row of the lowest layer holds as many tiles as fit
-into the figure's span on that row, centred on the span, so a figure drawn symmetric comes out
-symmetric tile for tile. Higher layers take the same silhouette worn away at its edges (one
-half tile per layer by default), laid either on the same rows (walls and terraces) or half a
-row up (nested pyramids), and keep only tiles that rest fully on the layer below.
+lays the figure on the whole-tile grid: a tile goes wherever the figure covers at least half
+its face, so the board reads as clean rows and columns, and a figure drawn symmetric comes out
+symmetric tile for tile. Higher layers step back from the edges of the layer below by whole
+tiles and sit squarely on it, so no face is left half hidden; a "crowned" board sets a single
+tile across the middle of its top layer as an accent.
 
-A few shapes are drawn straight on the tile grid instead: words in a blocky font, square
-spirals, fortresses with corner towers and rows of pillars.
+Words are drawn straight on the tile grid, in a blocky font.
 """
 
 import math
@@ -82,9 +81,12 @@ def star_points(n, r_out, r_in, cx=0.0, cy=0.0, turn=0.0):
 class Silhouette:
     """A figure, its natural half extents and how its layers stack.
 
-    `stack` is "nest" (each layer half a row up and worn by half a tile all round), "wall"
-    (same rows, worn only at the row ends) or "terrace" (same rows, worn a whole tile all
-    round, so layers step back in both directions).
+    Every tile of every layer sits on the whole-tile grid of the figure: columns two grid
+    units apart, rows two grid units apart, so a raised tile lies squarely on one tile of the
+    layer below and covers its face fully. `stack` says how the layers step back: "nest" (a
+    tile at each row end on every layer, a row at the top and bottom on every second layer),
+    "wall" (a tile at each row end only), "terrace" (a tile on every side on every layer) or
+    "tower" (a tile at each row end on every second layer, so the hills rise steeply).
     """
 
     def __init__(self, name, figure, half_w, half_h, stack="nest", wear=1.0, symmetric=True):
@@ -99,7 +101,7 @@ class Silhouette:
     RES = 0.01                 # raster step of the figure, in figure units
 
     def _raster(self):
-        """The figure sampled once on a fine grid; every size and wear is read from it."""
+        """The figure sampled once on a fine grid; every size is read from it."""
         if getattr(self, "_cells", None) is None:
             self._x0 = -(self.half_w + 0.6)
             self._y0 = -(self.half_h + 0.6)
@@ -110,89 +112,137 @@ class Silhouette:
                                  for i in range(self._nx)) for j in range(self._ny)]
         return self._cells
 
-    def _row_runs(self):
-        """Spans of every raster row, in figure units."""
-        if getattr(self, "_runs_by_row", None) is None:
-            out = []
-            for row in self._raster():
-                runs = []
-                start = None
-                for i, c in enumerate(row):
-                    if c and start is None:
-                        start = i
-                    elif not c and start is not None:
-                        runs.append((self._x0 + start * self.RES, self._x0 + (i - 1) * self.RES))
-                        start = None
-                if start is not None:
-                    runs.append((self._x0 + start * self.RES, self._x0 + (len(row) - 1) * self.RES))
-                out.append(runs)
-            self._runs_by_row = out
-        return self._runs_by_row
+    def _inside(self, x, y):
+        cells = self._raster()
+        i = int((x - self._x0) / self.RES + 0.5)
+        j = int((y - self._y0) / self.RES + 0.5)
+        return 0 <= j < self._ny and 0 <= i < self._nx and cells[j][i] == 1
 
-    def _spans(self, scale, y, depth_x, depth_y):
-        """Spans of the figure at `scale` on the plane line y, worn by the given depths."""
-        rows = self._row_runs()
-        probes = [(0.0, 0.0)]
-        if depth_x > 0 or depth_y > 0:
-            for k in range(8):
-                a = k * math.pi / 4
-                probes.append((depth_x * math.cos(a), depth_y * math.sin(a)))
-        spans = None
-        for dx, dy in probes:
-            j = int(((y + dy) / scale - self._y0) / self.RES + 0.5)
-            if not 0 <= j < len(rows):
-                return []
-            shifted = [(a * scale - dx, b * scale - dx) for a, b in rows[j]]
-            spans = shifted if spans is None else _intersect(spans, shifted)
-            if not spans:
-                return []
-        return spans
+    # Points of a tile's face, as fractions of its width and height from its centre.
+    SAMPLES = [(-0.375 + 0.25 * a, -0.375 + 0.25 * b) for a in range(4) for b in range(4)]
 
-    def build(self, scale, layers, offset_rows=False, wear=None, studs=None):
+    def base(self, scale, phase_x=0, phase_y=0, fill=0.5):
+        """Tile centres (grid units, figure centre at 0) of the lowest layer: every tile of the
+        whole-tile grid whose face the figure covers by at least `fill`. A phase of 1 moves the
+        grid by half a tile, so the figure's axis falls between two columns (or rows)."""
+        reach_x = int(self.half_w * scale / (2 * GX)) + 2
+        reach_y = int(self.half_h * scale / (2 * GY)) + 2
+        out = set()
+        need = fill * len(self.SAMPLES)
+        for i in range(-reach_x, reach_x + 1):
+            gx = 2 * i + phase_x
+            for j in range(-reach_y, reach_y + 1):
+                gy = 2 * j + phase_y
+                hits = sum(1 for fx, fy in self.SAMPLES
+                           if self._inside((gx + 2 * fx) * GX / scale, (gy + 2 * fy) * GY / scale))
+                if hits >= need:
+                    out.add((gx, gy))
+        return out
+
+    def build(self, scale, layers, phase_x=0, stack=None, studs=None, crown=False):
         """Tiles of the figure drawn `scale` times its natural size, at most `layers` high.
 
-        `wear` overrides the figure's own wear; `studs` breaks the raised layers into short
-        pieces ("pairs": two tiles and a gap, "single": one tile and a gap), which lets a deal
-        uncover the lower layers sooner and keeps tall boards from ending on a lone stack.
+        `stack` overrides the figure's own stacking; `studs` ("pairs") breaks the raised
+        layers into pieces of two tiles and a gap, which lets a deal uncover the lower layers
+        sooner; `crown` sets one tile across the middle of the top layer, half a tile off the
+        grid: the board's one accent of a shifted tile.
         """
-        wear = self.wear if wear is None else wear
-        tiles = []
-        occupied = set()
-        rows_reach = int((self.half_h * scale + 1.0) / GY) + 2
-        for z in range(layers):
-            if self.stack == "nest":
-                wx, wy, shift = 0.5 * wear * 86 / UNIT, 0.5 * wear, z % 2
-            elif self.stack == "wall":
-                wx, wy, shift = 0.5 * wear * 86 / UNIT, 0.0, 0
-            else:
-                wx, wy, shift = wear * 86 / UNIT, wear, 0
-            base = 1 if offset_rows else 0
-            layer = []
-            for row in range(-rows_reach, rows_reach + 1):
-                gy = 2 * row + base + shift        # grid row, 0 at the figure's centre line
-                row_tiles = []
-                for a, b in _merged(self._spans(scale, gy * GY, wx * z, wy * z)):
-                    n = int((b - a) / (2 * GX) + 0.5)
-                    if n < 1:
-                        continue
-                    centre = (a + b) / 2 / GX
-                    first = int(round(centre - (n - 1)))
-                    for k in range(n):
-                        tx = first + 2 * k
-                        # a tile from a neighbouring span may reach into this one
-                        if not row_tiles or tx - row_tiles[-1] >= 2:
-                            row_tiles.append(tx)
-                if z > 0 and studs:
-                    row_tiles = _studded(row_tiles, studs)
-                layer.extend((tx, gy, z) for tx in row_tiles)
-            if z > 0:
-                layer = [t for t in layer if _rests_on(t, occupied)]
-            if not layer:
-                break
-            for t in layer:
-                occupied.add(t)
-            tiles.extend(layer)
-        return tiles
+        return stack_layers(self.base(scale, phase_x), layers, stack or self.stack, studs, crown)
+
+
+class Drawing(Silhouette):
+    """A figure drawn tile by tile on the grid ("#" a tile, "." none, the top row first): a
+    creature whose look rests on a few tiles (a trunk, two ears, a tail) is drawn rather than
+    traced from curves, and is laid out at its drawn size only."""
+
+    def __init__(self, name, rows, stack="nest", symmetric=None):
+        self.rows = rows
+        if symmetric is None:
+            symmetric = all(r == r[::-1] for r in rows)
+        Silhouette.__init__(self, name, None, len(rows[0]) * GX, len(rows) * GY, stack,
+                            symmetric=symmetric)
+        self.one_size = True
+
+    def base(self, scale=None, phase_x=0, phase_y=0, fill=0.5):
+        h = len(self.rows)
+        return {(2 * c, 2 * (h - 1 - r)) for r, line in enumerate(self.rows)
+                for c, mark in enumerate(line) if mark == "#"}
+
+
+# Tiles from the middle of each row of the lowest layer that stay bare. A deal takes a row from
+# its two ends, so the middle of a row goes last; a tile raised there is what a deal ends on,
+# alone on its stack, when it has to split a pair.
+VALLEY = 2
+
+
+def from_middle(cells):
+    """Each tile's distance in tiles from the middle of its run of side-by-side tiles."""
+    rows = {}
+    for x, y in cells:
+        rows.setdefault(y, []).append(x)
+    out = {}
+    for y, xs in rows.items():
+        xs.sort()
+        start = 0
+        for i in range(1, len(xs) + 1):
+            if i == len(xs) or xs[i] - xs[i - 1] != 2:
+                middle = (xs[start] + xs[i - 1]) / 2.0
+                for x in xs[start:i]:
+                    out[x, y] = abs(x - middle) / 2.0
+                start = i
+    return out
+
+
+def stack_layers(cells, layers, stack, studs=None, crown=False, valley=VALLEY):
+    """Raises a layer of grid-aligned tile centres (a set of (x, y)) into a board."""
+    tiles = [(x, y, 0) for x, y in cells]
+    current = set(cells)
+    middle = from_middle(cells)
+    for z in range(1, layers):
+        rows = stack == "terrace" or (stack == "nest" and z % 2 == 1)
+        ends = stack != "tower" or z % 2 == 1
+        up = {(x, y) for x, y in current
+              if middle[x, y] >= valley
+              and (not ends or ((x - 2, y) in current and (x + 2, y) in current))
+              and (not rows or ((x, y - 2) in current and (x, y + 2) in current))}
+        if studs and up:
+            up = _studded_rows(up, studs)
+        if not up:
+            break
+        tiles.extend((x, y, z) for x, y in up)
+        current = up
+    if crown and len(tiles) > 2:
+        cap = _crown_tile(current, max(t[2] for t in tiles))
+        if cap:
+            tiles.append(cap)
+    return tiles
+
+
+def _crown_tile(top, z):
+    """A tile resting across the middle of the top layer: on four tiles in a square when the
+    layer has such a square, else on two side by side, else on two one above the other; the
+    one nearest the figure's centre. None when the top layer has no such place."""
+    cx = sum(x for x, _ in top) / len(top)
+    cy = sum(y for _, y in top) / len(top)
+    for shape in ([(0, 0), (2, 0), (0, 2), (2, 2)], [(0, 0), (2, 0)], [(0, 0), (0, 2)]):
+        w = max(dx for dx, _ in shape)
+        h = max(dy for _, dy in shape)
+        spots = [(x + w // 2, y + h // 2) for x, y in top
+                 if all((x + dx, y + dy) in top for dx, dy in shape)]
+        if spots:
+            x, y = min(spots, key=lambda p: ((p[0] - cx) ** 2 + (p[1] - cy) ** 2, p))
+            return (x, y, z + 1)
+    return None
+
+
+def _studded_rows(cells, studs):
+    rows = {}
+    for x, y in cells:
+        rows.setdefault(y, []).append(x)
+    out = set()
+    for y, xs in rows.items():
+        out.update((x, y) for x in _studded(sorted(xs), studs))
+    return out
 
 
 def _studded(row, studs):
@@ -217,41 +267,6 @@ def _studded(row, studs):
     return out
 
 
-def _intersect(p, q):
-    out = []
-    i = j = 0
-    while i < len(p) and j < len(q):
-        a = max(p[i][0], q[j][0])
-        b = min(p[i][1], q[j][1])
-        if a <= b:
-            out.append((a, b))
-        if p[i][1] < q[j][1]:
-            i += 1
-        else:
-            j += 1
-    return out
-
-
-def _merged(runs):
-    """Joins spans parted by less than a tile: a tile could not fit into the gap anyway."""
-    out = []
-    for a, b in runs:
-        if out and a - out[-1][1] < 2 * GX:
-            out[-1] = (out[-1][0], b)
-        else:
-            out.append((a, b))
-    return out
-
-
-def _rests_on(tile, occupied):
-    x, y, z = tile
-    for cx in (x, x + 1):
-        for cy in (y, y + 1):
-            if not any((cx - ox, cy - oy, z - 1) in occupied for ox in (0, 1) for oy in (0, 1)):
-                return False
-    return True
-
-
 # ---------------------------------------------------------------------------------------------
 # Figures. Plane units: a tile is about 0.74 wide and 1 high; the board's widest fitting
 # figure is about 12.6 wide and 6 high.
@@ -270,20 +285,6 @@ def _turtle():
     return union(shell, head, legs, tail)
 
 
-def _fish():
-    body = ellipse(0.15, 0, 0.95, 0.62)
-    tail = polygon([(-0.6, 0), (-1.4, 0.62), (-1.4, -0.62)])
-    fin = polygon([(-0.2, 0.45), (0.35, 0.95), (0.5, 0.45)])
-    return minus(union(body, tail, fin), circle(0.72, 0.16, 0.1))
-
-
-def _butterfly():
-    wings = union(ellipse(-0.58, 0.36, 0.55, 0.58), ellipse(0.58, 0.36, 0.55, 0.58),
-                  ellipse(-0.45, -0.5, 0.42, 0.45), ellipse(0.45, -0.5, 0.42, 0.45))
-    body = rect(-0.09, -0.9, 0.09, 0.8)
-    return union(wings, body)
-
-
 def _bird():
     body = ellipse(0, -0.1, 0.8, 0.42)
     wing = polygon([(-0.45, 0.1), (0.15, 1.0), (0.4, 0.1)])
@@ -293,58 +294,12 @@ def _bird():
     return union(body, wing, head, beak, tail)
 
 
-def _cat():
-    head = ellipse(0, -0.1, 1.0, 0.78)
-    ears = union(polygon([(-0.95, 0.2), (-0.75, 1.0), (-0.25, 0.55)]),
-                 polygon([(0.95, 0.2), (0.75, 1.0), (0.25, 0.55)]))
-    return union(head, ears)
-
-
 def _crab():
     body = ellipse(0, -0.1, 0.8, 0.5)
     claws = union(circle(-1.05, 0.5, 0.33), circle(1.05, 0.5, 0.33),
                   rect(-0.95, 0.0, -0.75, 0.4), rect(0.75, 0.0, 0.95, 0.4))
     legs = union(rect(-1.3, -0.5, -0.6, -0.35), rect(0.6, -0.5, 1.3, -0.35))
     return union(body, claws, legs)
-
-
-def _snail():
-    shell = circle(-0.2, 0.2, 0.7)
-    foot = ellipse(0.1, -0.55, 1.3, 0.24)
-    neck = ellipse(1.05, -0.2, 0.22, 0.45)
-    horns = union(rect(0.95, 0.1, 1.05, 0.7), rect(1.2, 0.1, 1.3, 0.6))
-    return union(shell, foot, neck, horns)
-
-
-def _elephant():
-    body = ellipse(0, 0, 1.0, 0.62)
-    head = circle(1.05, 0.3, 0.45)
-    ear = ellipse(0.72, 0.3, 0.3, 0.45)
-    trunk = rect(1.32, -0.85, 1.52, 0.2)
-    legs = union(rect(-0.8, -1.0, -0.45, -0.2), rect(0.35, -1.0, 0.7, -0.2))
-    return union(body, head, ear, trunk, legs)
-
-
-def _rabbit():
-    body = ellipse(0, -0.35, 0.8, 0.55)
-    head = circle(0, 0.3, 0.42)
-    ears = union(ellipse(-0.22, 0.85, 0.15, 0.45), ellipse(0.22, 0.85, 0.15, 0.45))
-    return union(body, head, ears)
-
-
-def _owl():
-    body = ellipse(0, -0.1, 0.75, 0.85)
-    tufts = union(polygon([(-0.7, 0.4), (-0.6, 1.0), (-0.25, 0.7)]),
-                  polygon([(0.7, 0.4), (0.6, 1.0), (0.25, 0.7)]))
-    wings = union(ellipse(-0.8, -0.2, 0.25, 0.5), ellipse(0.8, -0.2, 0.25, 0.5))
-    return union(body, tufts, wings)
-
-
-def _whale():
-    body = ellipse(0.2, -0.1, 1.0, 0.55)
-    flukes = polygon([(-0.65, -0.05), (-1.35, 0.6), (-1.1, -0.05), (-1.35, -0.55)])
-    spout = rect(0.45, 0.4, 0.6, 0.95)
-    return union(body, flukes, spout)
 
 
 def _pine():
@@ -545,20 +500,6 @@ def _star6():
     return polygon(star_points(6, 1.0, 0.6, turn=math.pi / 6))
 
 
-def _frog():
-    body = ellipse(0, -0.15, 0.95, 0.6)
-    eyes = union(circle(-0.45, 0.5, 0.3), circle(0.45, 0.5, 0.3))
-    feet = union(ellipse(-1.05, -0.65, 0.35, 0.22), ellipse(1.05, -0.65, 0.35, 0.22))
-    return union(body, eyes, feet)
-
-
-def _bee():
-    body = ellipse(0, -0.15, 1.0, 0.55)
-    wings = union(ellipse(-0.35, 0.55, 0.32, 0.42), ellipse(0.35, 0.55, 0.32, 0.42))
-    sting = polygon([(-0.95, -0.05), (-1.4, -0.15), (-0.95, -0.3)])
-    return union(body, wings, sting)
-
-
 def _duck():
     body = ellipse(-0.15, -0.35, 1.0, 0.55)
     head = circle(0.75, 0.45, 0.38)
@@ -702,6 +643,83 @@ def _dragon_boat():
     return union(hull, head, tail, rowers)
 
 
+# Creatures drawn tile by tile: seven rows at most, the height a board keeps on the screen.
+DRAWINGS = {
+"elephant": [
+    "...#######..###..",
+    ".##########.####.",
+    "#################",
+    ".##############.#",
+    ".#############..#",
+    ".###.###..###...#",
+    ".###.###..###..##",
+],
+"rabbit": [
+    "...#.#...",
+    "...#.#...",
+    "..#####..",
+    "..#####..",
+    ".#######.",
+    "#########",
+    ".###.###.",
+],
+"cat": [
+    "#...#........",
+    "#####........",
+    "#####......#.",
+    ".###.......#.",
+    ".##########..",
+    ".##########..",
+    ".#.#....#.#..",
+],
+"owl": [
+    ".#.......#.",
+    ".##.....##.",
+    ".#########.",
+    "##..###..##",
+    "###########",
+    ".#########.",
+    "...#...#...",
+],
+"butterfly": [
+    "####.....####",
+    "#####.#.#####",
+    ".#####.#####.",
+    "...#######...",
+    ".#####.#####.",
+    "#####...#####",
+    ".###.....###.",
+],
+"fish": [
+    ".......#.......",
+    "#....######....",
+    "##..######.##..",
+    "###############",
+    "##..#########..",
+    "#....######....",
+    ".......#.......",
+],
+"whale": [
+    "..#.#............",
+    "...#.............",
+    "..#######........",
+    ".##########.....#",
+    "#############..##",
+    "###############..",
+    ".###########.....",
+],
+"frog": [
+    ".###.....###.",
+    "##.##...##.##",
+    ".###########.",
+    "#############",
+    ".###########.",
+    "..#########..",
+    "###.......###",
+],
+}
+
+
 # name: (figure, half width, half height, stacking, wear, symmetric)
 SILHOUETTES = [
     Silhouette("pyramid", lambda x, y: abs(x) <= 1.0 and abs(y) <= 1.0, 1.9, 1.0),
@@ -724,18 +742,8 @@ SILHOUETTES = [
     Silhouette("clover", _clover(), 1.1, 1.0),
     Silhouette("sun", _sun(), 1.2, 1.0),
     Silhouette("turtle", _turtle(), 1.75, 1.0, "nest", 1.0, False),
-    Silhouette("fish", _fish(), 1.4, 1.0, symmetric=False),
-    Silhouette("butterfly", _butterfly(), 1.15, 1.0),
     Silhouette("bird", _bird(), 1.45, 1.0, symmetric=False),
-    Silhouette("cat", _cat(), 1.0, 1.0),
     Silhouette("crab", _crab(), 1.4, 1.0),
-    Silhouette("snail", _snail(), 1.4, 1.0, symmetric=False),
-    Silhouette("elephant", _elephant(), 1.55, 1.0, symmetric=False),
-    Silhouette("rabbit", _rabbit(), 0.8, 1.0),
-    Silhouette("owl", _owl(), 1.05, 1.0),
-    Silhouette("whale", _whale(), 1.35, 1.0, symmetric=False),
-    Silhouette("frog", _frog(), 1.4, 1.0),
-    Silhouette("bee", _bee(), 1.4, 1.0, symmetric=False),
     Silhouette("duck", _duck(), 1.5, 1.0, symmetric=False),
     Silhouette("dragonfly", _dragonfly(), 1.4, 1.0, "wall", 1.0, False),
     Silhouette("pine", _pine(), 1.0, 1.0),
@@ -775,7 +783,7 @@ SILHOUETTES = [
     Silhouette("mountain range", _range(), 2.1, 1.0),
     Silhouette("arch bridge", _arch_bridge(), 2.1, 1.0, "wall"),
     Silhouette("dragon boat", _dragon_boat(), 2.1, 1.0, symmetric=False),
-]
+] + [Drawing(name, rows) for name, rows in sorted(DRAWINGS.items())]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -816,66 +824,8 @@ def word_layer(word):
     return cells, col - 1
 
 
-def build_word(word, layers):
-    """A word: one tile per font cell; each raised layer lays a tile across every two
-    side-by-side tiles of the layer below, so long strokes rise into ridges."""
+def build_word(word, layers, crown=False):
+    """A word: one tile per font cell; each raised layer keeps the tiles of the layer below
+    that have a neighbour on both sides, so long strokes rise into ridges."""
     cells, _ = word_layer(word)
-    current = {(2 * c, 2 * r) for c, r in cells}
-    tiles = [(x, y, 0) for x, y in current]
-    for z in range(1, layers):
-        up = {(x + 1, y) for x, y in current if (x + 2, y) in current}
-        if not up:
-            break
-        tiles.extend((x, y, z) for x, y in up)
-        current = up
-    return tiles
-
-
-def build_square_spiral(turns, layers, width=1):
-    """A square spiral walked inward, one tile wide, with its corners raised."""
-    w = 4 * turns + 1
-    h = max(3, 2 * turns + 1)
-    h = min(h, 6)
-    grid = set()
-    x0, y0, x1, y1 = 0, 0, w - 1, h - 1
-    x, y = 0, 0
-    # walk the boundary of shrinking rectangles, leaving a gap of one tile between arms
-    path = []
-    while x0 <= x1 and y0 <= y1:
-        for x in range(x0, x1 + 1):
-            path.append((x, y0))
-        for y in range(y0 + 1, y1 + 1):
-            path.append((x1, y))
-        if y1 > y0:
-            for x in range(x1 - 1, x0 - 1, -1):
-                path.append((x, y1))
-        if x1 > x0:
-            for y in range(y1 - 1, y0 + 1, -1):
-                path.append((x0, y))
-        x0, y0, x1, y1 = x0 + 2, y0 + 2, x1 - 2, y1 - 2
-        if x0 <= x1 and y0 <= y1:
-            path.append((x0 - 1, y0))
-    for p in path:
-        grid.add(p)
-    tiles = [(2 * cx, 2 * cy, 0) for cx, cy in sorted(grid)]
-    current = {(2 * cx, 2 * cy) for cx, cy in grid}
-    for z in range(1, layers):
-        up = {(x, y) for x, y in current if (x - 2, y) in current and (x + 2, y) in current}
-        if not up:
-            break
-        tiles.extend((x, y, z) for x, y in up)
-        current = up
-    return tiles
-
-
-def build_pillars(columns, rows, height, gap=1):
-    """A field of small stepped pillars: 2 x 2 bases with nested tops, `height` layers."""
-    tiles = []
-    for i in range(columns):
-        for j in range(rows):
-            bx, by = i * (4 + 2 * gap), j * 4 + (2 if i % 2 else 0) * (rows > 1 and False)
-            base = [(bx, by), (bx + 2, by), (bx, by + 2), (bx + 2, by + 2)]
-            tiles.extend((x, y, 0) for x, y in base)
-            if height > 1:
-                tiles.append((bx + 1, by + 1, 1))
-    return tiles
+    return stack_layers({(2 * c, 2 * r) for c, r in cells}, layers, "wall", crown=crown)

@@ -18,6 +18,7 @@ sys.path.insert(0, LEVELS)
 
 import board         # noqa: E402
 import make_levels   # noqa: E402
+import shapes        # noqa: E402
 
 
 def row(n, y=0, z=0, x0=0):
@@ -90,6 +91,60 @@ class DealTest(unittest.TestCase):
         self.assertEqual(board.simulate_deal(links, random.Random(5)), 0)
 
 
+class CoverTest(unittest.TestCase):
+    def test_covered_cells_count_the_quarters_a_tile_above_hides(self):
+        base = (0, 0, 0)
+        cases = [("nothing above", [], 0),
+                 ("a tile two layers up only", [(0, 0, 2)], 0),
+                 ("a corner", [(1, 1, 1)], 1),
+                 ("a half", [(1, 0, 1)], 2),
+                 ("three quarters", [(1, 0, 1), (-1, 1, 1)], 3),
+                 ("squarely on top", [(0, 0, 1)], 4),
+                 ("two halves", [(-1, 0, 1), (1, 0, 1)], 4)]
+        for why, above, want in cases:
+            with self.subTest(why):
+                self.assertEqual(board.covered_cells(base, set([base] + above)), want)
+
+    def test_a_crown_on_four_tiles_leaves_four_faces_partly_covered(self):
+        block = [(0, 0, 0), (2, 0, 0), (0, 2, 0), (2, 2, 0)]
+        self.assertEqual(board.partly_covered(block + [(0, 0, 1)]), [])
+        crowned = block + [(1, 1, 1)]
+        self.assertEqual(sorted(board.partly_covered(crowned)), sorted(block))
+        self.assertAlmostEqual(board.partly_covered_share(crowned), 0.8)
+
+
+class ShapeTest(unittest.TestCase):
+    def test_raised_layers_sit_squarely_and_keep_the_row_middles_bare(self):
+        cells = {(2 * i, 2 * j) for i in range(13) for j in range(5)}
+        for stack in ("nest", "wall", "terrace", "tower"):
+            with self.subTest(stack):
+                tiles = shapes.stack_layers(cells, 4, stack)
+                self.assertEqual(board.problems(make_levels.even_count(tiles)), [])
+                self.assertGreater(make_levels.layer_count(tiles), 1)
+                self.assertEqual(board.partly_covered(tiles), [])
+                # the middle column of the 13-tile rows and its two neighbours stay flat
+                self.assertFalse([t for t in tiles if t[2] > 0 and abs(t[0] - 12) < 2 * shapes.VALLEY])
+
+    def test_the_crown_is_the_one_tile_off_the_grid(self):
+        cells = {(2 * i, 2 * j) for i in range(13) for j in range(5)}
+        plain = shapes.stack_layers(cells, 3, "wall")
+        crowned = shapes.stack_layers(cells, 3, "wall", crown=True)
+        self.assertEqual(len(crowned), len(plain) + 1)
+        cap = (set(crowned) - set(plain)).pop()
+        self.assertEqual(cap[2], make_levels.layer_count(plain))
+        self.assertIn(len(board.partly_covered(crowned)), (2, 4))
+        self.assertEqual([p for p in board.problems(crowned) if "odd tile count" not in p], [])
+
+    def test_every_drawing_lies_flat_on_a_board_that_fits(self):
+        for name, rows in shapes.DRAWINGS.items():
+            with self.subTest(name):
+                self.assertEqual(len({len(r) for r in rows}), 1, "rows of unequal width")
+                self.assertLessEqual(len(rows), 7)
+                tiles = make_levels.even_count(shapes.Drawing(name, rows).build(1, 1))
+                self.assertEqual(board.problems(tiles), [])
+                self.assertGreaterEqual(board.worst_fit(tiles), make_levels.MIN_FIT)
+
+
 class GeneratorTest(unittest.TestCase):
     def test_even_count_keeps_a_symmetric_board_symmetric(self):
         # a plus of nine tiles: the tile dropped must lie on the mirror axis
@@ -99,6 +154,16 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(len(even), 8)
         self.assertTrue(make_levels.is_symmetric(even))
         self.assertEqual(board.problems(even), [])
+
+    def test_a_repeated_map_gives_way_to_a_variant_less_a_pair(self):
+        tiles = row(6) + row(6, y=2) + row(4, y=4, x0=2)
+        first, _ = make_levels.variant(tiles, set())
+        self.assertEqual(sorted(set(tiles) - set(first)), [(0, 0, 0), (10, 0, 0)])
+        self.assertTrue(make_levels.is_symmetric(first))
+        second, _ = make_levels.variant(tiles, {make_levels.signature(first)})
+        self.assertNotEqual(make_levels.signature(second), make_levels.signature(first))
+        self.assertEqual(len(second), len(tiles) - 2)
+        self.assertEqual(board.problems(second), [])
 
     def test_repair_clears_a_board_that_ends_on_a_lone_stack(self):
         # two rows with a tile straddling three base tiles in the middle: the classic way a
