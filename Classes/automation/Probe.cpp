@@ -181,7 +181,7 @@ std::string dumpState() {
     field("step", std::to_string(board ? board->getStep() : -1));
     field("cards", std::to_string(board ? static_cast<long>(board->cards.size()) : -1L));
     const bool built = board && board->isBuilt();
-    field("deal", std::to_string(game ? game->playSetup.deal : -1L));
+    field("deal", std::to_string(game ? game->dealSetup().deal : -1L));   // the deal shown
     field("freePairs", std::to_string(built ? board->model().board().freePairs() : 0));
     field("undoable", std::to_string(built ? board->model().board().undoable() : 0));
     field("redoable", std::to_string(built ? board->model().board().redoable() : 0));

@@ -1,4 +1,5 @@
 #include "Board.h"
+#include "Solver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +32,40 @@ Board::Board(const LevelMap& map, long deal) : random_(deal) {
 Board Board::dealt(const LevelMap& map, long deal) {
     Board b(map, deal);
     b.firstChoice();
-    b.shuffle();
+    b.shuffleOnce();
     return b;
+}
+
+Board Board::provenDeal(const LevelMap& map, long deal, long* shown) {
+    for (long d = deal; d < deal + kProofDeals; ++d) {
+        Board b = dealt(map, d);
+        if (!b.dealtClearable()) continue;
+        if (shown) *shown = d;
+        return b;
+    }
+    if (shown) *shown = deal;   // none proven (a map no deal clears): the deal asked for
+    return dealt(map, deal);
+}
+
+bool Board::dealtClearable() const {
+    // A deal that placed every pair on two tiles free at that moment carries its own proof: the
+    // order it placed them in clears the board. Only a deal that split a pair (or was forced)
+    // needs the solver.
+    return (splitPasses_ == 0 && !forced_) || provenClearable(kProofNodes);
+}
+
+bool Board::provenClearable(uint64_t nodeBudget) const {
+    if (order_.empty()) return true;
+    std::vector<SolverTile> tiles;
+    tiles.reserve(order_.size());
+    for (int t : order_) {
+        const Tile& tile = tiles_[static_cast<size_t>(t)];
+        if (tile.kind < 0) return false;
+        tiles.push_back(SolverTile{tile.pos.x, tile.pos.y, tile.pos.z, tile.kind});
+    }
+    Solver solver(std::move(tiles));
+    const SolveResult r = solver.solve(nodeBudget, 0);
+    return r.decided && r.solvable;
 }
 
 Links linksOf(const std::vector<Pos>& places) {
@@ -257,6 +290,13 @@ void Board::firstChoice() {
 }
 
 void Board::shuffle() {
+    for (int i = 0; i < kProofShuffles; ++i) {
+        shuffleOnce();
+        if (dealtClearable()) return;
+    }
+}
+
+void Board::shuffleOnce() {
     undone_.clear();
     int counts[kPictures] = {};
     std::vector<int> flowers, seasons;

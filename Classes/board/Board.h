@@ -62,6 +62,11 @@ struct Links {
 };
 Links linksOf(const std::vector<Pos>& places);
 
+// What a proof of a deal or a shuffle may cost: boards searched by the solver, deals tried.
+constexpr uint64_t kProofNodes = 2000;
+constexpr int kProofDeals = 64;
+constexpr int kProofShuffles = 16;
+
 class Board {
 public:
     Board() = default;
@@ -70,6 +75,13 @@ public:
     // The board of a new play: the map's tiles dealt from the generator seeded with the deal
     // number, exactly as srand48(deal) then lrand48() would deal it.
     static Board dealt(const LevelMap& map, long deal);
+    // The deal a play shows: the first of deal, deal + 1, ... (at most kProofDeals of them) whose
+    // board is proven clearable, by the order the deal placed its pairs in or else by the solver
+    // within kProofNodes boards searched; *shown gets its number.
+    // Boards, never time, bound the proof, so every machine shows the same deal.
+    static Board provenDeal(const LevelMap& map, long deal, long* shown = nullptr);
+    // Whether the solver proves the tiles on the board clearable within nodeBudget boards.
+    bool provenClearable(uint64_t nodeBudget) const;
 
     // ---- tiles
     size_t size() const { return tiles_.size(); }
@@ -121,6 +133,8 @@ public:
     void firstChoice();
     // Deals the kinds on the board again onto the tiles still on it, pair by pair onto tiles free
     // at that moment (as if clearing the board), which keeps it clearable. Clears the redo list.
+    // Shuffles again from the play's generator until the board is proven clearable, as a deal is (at
+    // most kProofShuffles tries; the last one stays when none is proven).
     void shuffle();
     int dealSplitPasses() const { return splitPasses_; }   // passes of the last deal that split a pair
     bool dealForced() const { return forced_; }            // the last deal met a board with no free tile
@@ -129,6 +143,8 @@ public:
     void setPicture(int i, int picture);
 
 private:
+    void shuffleOnce();
+    bool dealtClearable() const;   // right after a deal or a shuffle
     void link();
     int rescue();
     Outcome settle();

@@ -12,7 +12,9 @@ int scoreFor(double timeLeft) {
 }
 
 Play::Play(const LevelMap& map, std::string mapName, long deal)
-    : board_(Board::dealt(map, deal)), mapName_(std::move(mapName)), deal_(deal) {}
+    : mapName_(std::move(mapName)) {
+    board_ = Board::provenDeal(map, deal, &deal_);
+}
 
 void Play::advance(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;

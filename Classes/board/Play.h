@@ -51,7 +51,8 @@ struct PlaySetup {
 class Play {
 public:
     Play() = default;
-    // A new play of the map: the board is dealt from the deal number.
+    // A new play of the map: the board is the proven deal from the deal number on, and deal() the
+    // number shown (deal, or the next one proven clearable).
     Play(const LevelMap& map, std::string mapName, long deal);
 
     Board& board() { return board_; }

@@ -73,7 +73,6 @@ void BoardCursor::place(GamePlay& game) {
         if (outline_) outline_->setVisible(false);
         return;
     }
-    Card* card = game.tiles.at(static_cast<size_t>(tile_));
     if (!outline_) {
         outline_ = eng::Sprite::create("img/board_cursor.png");
         if (!outline_) {

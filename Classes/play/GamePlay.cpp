@@ -118,6 +118,7 @@ bool GamePlay::buildBoard(const uint8_t* bytes, size_t size, const std::string& 
     }
     createBoardNode();
     play = board::Play(map, setup.mapName(), setup.deal);
+    setup.deal = play.deal();   // the deal shown: the first proven clearable from the one asked for
     built = true;
     rows = map.height;
     maxZ = map.layers;

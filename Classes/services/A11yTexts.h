@@ -19,7 +19,7 @@ enum class Say { Selected, Pair, NotPair, NotFree, StarLost, StarWon, Cleared, S
 // A message with its blanks filled: {t} a tile, {a} and {b} two tiles, {n} a count, {score} and
 // {time} the result.
 struct Fill {
-    std::string t, a, b, time;
+    std::string t = {}, a = {}, b = {}, time = {};
     int n = 0, score = 0;
 };
 std::string say(Say what, int slot, const Fill& fill = {});

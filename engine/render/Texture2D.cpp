@@ -52,15 +52,17 @@ namespace {
 bool dropEmptyIdat(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
     bool found = false;
     size_t kept = 0;                                        // p[0, kept) is in out or passed over
-    for (size_t pos = 8; n >= 8 && pos + 12 <= n;) {
+    for (size_t pos = 8; n >= 8 && pos + 8 <= n;) {
         const uint32_t len = (uint32_t(p[pos]) << 24) | (uint32_t(p[pos + 1]) << 16) | (uint32_t(p[pos + 2]) << 8) | p[pos + 3];
-        if (len > n - pos - 12) break;
+        // an empty IDAT is dropped even when the file ends inside it (stb reads its header and then
+        // copies its nothing before it finds the missing check sum)
         if (len == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
             if (!found) out.clear();
             found = true;
             out.insert(out.end(), p + kept, p + pos);
-            kept = pos + 12;
+            kept = std::min(pos + 12, n);
         }
+        if (pos + 12 > n || len > n - pos - 12) break;
         pos += 12 + size_t(len);
     }
     if (found) out.insert(out.end(), p + kept, p + n);

@@ -70,6 +70,39 @@ void BM_DealTurtleModel(benchmark::State& state) {
 }
 BENCHMARK(BM_DealTurtleModel)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The deal a play shows on the largest shipped map (5_71, 182 tiles): dealt, proven clearable by
+// the solver, and dealt again from the next number while not. p50/p99/max over 1,000 deal numbers.
+void BM_ProvenDealLargestMap(benchmark::State& state) {
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/res/map/5_71.map", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    board::LevelMap map;
+    std::string reason;
+    if (!board::LevelMap::read(bytes.data(), bytes.size(), map, reason)) {
+        state.SkipWithError(("5_71.map: " + reason).c_str());
+        return;
+    }
+    std::vector<double> ms;
+    long replaced = 0;
+    for (auto _ : state) {
+        ms.clear();
+        replaced = 0;
+        for (long deal = 0; deal < 1000; ++deal) {
+            const auto t0 = std::chrono::steady_clock::now();
+            long shown = deal;
+            const board::Board b = board::Board::provenDeal(map, deal, &shown);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            replaced += shown != deal;
+            benchmark::DoNotOptimize(b.order().size());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["max_ms"] = ms.back();
+    state.counters["replaced"] = static_cast<double>(replaced);
+}
+BENCHMARK(BM_ProvenDealLargestMap)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same uniform deal as mahjong-tool solve --uniform --seed N.
 std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
     std::vector<int> kinds;
@@ -93,8 +126,15 @@ void BM_SolveUniformTurtle(benchmark::State& state) {
         state.SkipWithError(reason.c_str());
         return;
     }
-    const int deals = static_cast<int>(state.range(0));
-    const uint64_t limit = static_cast<uint64_t>(state.range(1));
+    // MAHJONG_BENCH_DEALS and MAHJONG_BENCH_LIMIT shorten the run (the test script's one pass)
+    auto fromEnv = [](const char* name, long fallback) {
+        const char* v = std::getenv(name);
+        char* end = nullptr;
+        const long n = v ? std::strtol(v, &end, 10) : 0;
+        return v && *v && end && !*end && n > 0 ? n : fallback;
+    };
+    const int deals = static_cast<int>(fromEnv("MAHJONG_BENCH_DEALS", static_cast<long>(state.range(0))));
+    const uint64_t limit = static_cast<uint64_t>(fromEnv("MAHJONG_BENCH_LIMIT", static_cast<long>(state.range(1))));
     static long nextSeed = 1;
     long unsolvable = 0, undecided = 0, total = 0;
     uint64_t nodes = 0;

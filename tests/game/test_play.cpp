@@ -284,7 +284,8 @@ TEST(Play, ThePlaysBoardIsTheBoardTheToolDealsForItsNumber) {
 
 TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
     GameSandbox box{GameSandbox::SmallBoards{}};
-    std::string s = steps::toPlay() + "pair\nwait 1\nkey z\nwait 0.7\nkey y\nwait 1\ntapnode btnHint\nwait 0.5\n";
+    std::string s = steps::toPlay() + "pair\nwait 1\nkey z\nwait 0.7\nkey y\nwait 1\ntapnode btnHint\nwait 0.5\n" +
+                    "tapnode btnShake\nwait 1.5\n";
     s += steps::clearBoard() + "dump\n";
     GameRun run = box.play(s);
     ASSERT_EQ(run.lines.size(), 1u) << run.err;
@@ -298,6 +299,7 @@ TEST(Play, AClearedPlayWritesAReplayThatTheToolFindsValidWithThePopupsScore) {
     EXPECT_TRUE(replay["events"][1].contains("undo"));
     EXPECT_TRUE(replay["events"][2].contains("redo"));
     EXPECT_TRUE(replay["events"][3].contains("hint"));
+    EXPECT_TRUE(replay["events"][4].contains("shuffle")) << "the proven shuffle is replayed alike";
     EXPECT_FALSE(box.exists("replays/last.json.tmp"));
 
     const std::string res = box.root() + "/res";
@@ -523,4 +525,15 @@ TEST(Play, APlayOfHintsAloneClearsMapsOfDifferentRounds) {
         EXPECT_EQ(pairs, cards / 2) << deal;
         EXPECT_EQ(hints, pairs) << deal;
     }
+}
+
+TEST(Play, ADealNotProvenClearableIsReplacedByTheNextNumberEverywhereItShows) {
+    GameSandbox box;
+    // 1_5's raw deal 4 splits pairs and the solver cannot clear it; 5 is proven
+    GameRun run = box.play("wait 2\ndump\ntapnode btnPause\nwait 0.4\nnode node/txtDeal\n", {"--deal", "1_5:4"});
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    ASSERT_GT(run.lines[0]["cards"], 0);
+    EXPECT_EQ(run.lines[0]["deal"], 5);
+    EXPECT_EQ(run.lines[0]["record"]["deal"], 5);
+    EXPECT_NE(run.lines[1].dump().find("#5"), std::string::npos) << run.lines[1].dump();
 }

@@ -46,11 +46,11 @@ class Art:
             print("sheet: tile art %s unreadable (%s); drawing plain boxes" % (ATLAS, err))
             return
         for k in range(43):
-            spec = frames.get("card/0/card%d.png" % k)
-            if not spec:
+            frame = frames.get("card/0/card%d.png" % k)
+            if not frame:
                 continue
-            x, y, w, h = map(int, re.findall(r"-?\d+", spec["frame"]))
-            if spec.get("rotated"):
+            x, y, w, h = map(int, re.findall(r"-?\d+", frame["frame"]))
+            if frame.get("rotated"):
                 self.frames.append(sheet.crop((x, y, x + h, y + w)).rotate(90, expand=True))
             else:
                 self.frames.append(sheet.crop((x, y, x + w, y + h)))

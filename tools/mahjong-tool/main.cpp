@@ -78,7 +78,8 @@ bool loadMap(const std::string& path, std::vector<uint8_t>& bytes, LevelMap& map
     return board::readSmallFile(path, bytes, reason) && LevelMap::read(bytes.data(), bytes.size(), map, reason);
 }
 
-// The board exactly as a play deals it, in the board's list order.
+// The board exactly as a play shows it for this deal number (the first proven clearable from it
+// on), in the board's list order.
 struct DealtBoard {
     std::vector<SolverTile> tiles;
     std::vector<int> pictures;
@@ -86,7 +87,7 @@ struct DealtBoard {
 };
 
 DealtBoard dealBoard(const LevelMap& map, long seed) {
-    const board::Board b = board::Board::dealt(map, seed);
+    const board::Board b = board::Board::provenDeal(map, seed);
     DealtBoard out;
     for (int i : b.order()) {
         const board::Tile& t = b.tile(i);

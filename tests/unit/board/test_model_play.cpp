@@ -107,3 +107,27 @@ TEST(ModelClock, TheClockDependsOnTheEventTimesNotOnTheFrames) {
     EXPECT_EQ(jumped.timeLeft(), framed.timeLeft());
     EXPECT_FALSE(jumped.setTime(1)) << "time runs forward only";
 }
+
+TEST(ModelPlay, APlayShowsTheFirstDealProvenClearableFromItsNumber) {
+    const struct {
+        const char* map;
+        long deal, shown;
+    } cases[] = {
+        {"1_5", 4, 5},     // the raw deal splits pairs and no clearing is found: the next number
+        {"3_60", 13, 13},  // it splits pairs too, but the solver clears it: kept
+        {"2_30", 7, 7},    // placed pair by pair: its own proof
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/res/map/" + c.map + ".map", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const board::LevelMap map = model::mapOf(bytes);
+        const board::Play play(map, c.map, c.deal);
+        EXPECT_EQ(play.deal(), c.shown) << c.map;
+        const board::Board raw = board::Board::dealt(map, c.deal);
+        EXPECT_EQ(raw.dealSplitPasses() == 0, c.map == std::string("2_30")) << c.map;
+        const board::Board shown = board::Board::dealt(map, c.shown);
+        for (size_t i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(play.board().tile(static_cast<int>(i)).picture, shown.tile(static_cast<int>(i)).picture) << c.map;
+        EXPECT_TRUE(play.board().provenClearable(200000)) << c.map;
+    }
+}
