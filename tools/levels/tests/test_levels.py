@@ -239,6 +239,35 @@ class CommittedMapsTest(unittest.TestCase):
                 prev = [len(self.maps[r - 1, s]) for s in range(make_levels.STAGES)]
                 self.assertGreater(sum(counts), sum(prev), "round %d is not harder" % r)
 
+    def test_every_round_runs_from_its_easiest_map_to_its_hardest(self):
+        for r in range(make_levels.ROUNDS):
+            hard = [make_levels.difficulty({"tiles": board.normalise(self.maps[r, s])})
+                    for s in range(make_levels.STAGES)]
+            with self.subTest(round=r):
+                self.assertEqual(hard[0], min(hard))
+                self.assertEqual(hard[-1], max(hard))
+                # by sixths the round only climbs, and no map plays much easier than the one
+                # before it (neighbours of one figure are parted, a little out of order)
+                sixths = [sum(hard[k:k + 12]) / 12 for k in range(0, make_levels.STAGES, 12)]
+                self.assertEqual(sixths, sorted(sixths))
+                self.assertLess(sixths[0], sixths[-1])
+                for s in range(1, make_levels.STAGES):
+                    self.assertGreaterEqual(hard[s] * (1 + make_levels.PART_SPAN), hard[s - 1],
+                                            "%d_%d" % (r, s))
+
+    def test_order_by_difficulty_keeps_the_ends_and_parts_neighbours(self):
+        def lv(n, layers, family):
+            tiles = row(n) + [(2, 0, z) for z in range(1, layers)]
+            return {"tiles": tiles, "family": family, "design": family}
+        # a row of 30 with a stack of three plays as hard as 48 flat tiles
+        levels = [lv(40, 1, "a"), lv(60, 1, "c"), lv(20, 1, "a"), lv(22, 1, "b"),
+                  lv(30, 3, "a"), lv(22, 1, "a")]
+        out = make_levels.by_difficulty(levels)
+        self.assertEqual([x["stage"] for x in out], list(range(6)))
+        self.assertEqual([len(x["tiles"]) for x in out], [20, 22, 22, 40, 32, 60])
+        # the second 22 is parted from the 20 of its figure; 60, the hardest, is not moved
+        # forward to part 40 and 48, though it is of another figure
+        self.assertEqual([x["family"] for x in out], ["a", "b", "a", "a", "a", "c"])
 
 if __name__ == "__main__":
     unittest.main()
