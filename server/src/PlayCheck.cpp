@@ -86,7 +86,7 @@ PlayVerdict PlayChecker::check(std::string_view replayJson) const {
     board::Replay replay;
     std::string reason;
     if (!board::parseReplay(replayJson, replay, reason)) return refuse(reason);
-    if (replay.version != 1) return refuse("unknown replay version");
+    if (replay.version < 1 || replay.version > board::kReplayVersion) return refuse("unknown replay version");
     int round = -1, stage = -1;
     if (!parseMapName(replay.map, round, stage)) return refuse("unknown map");
     const auto it = maps_.find(replay.map);
