@@ -251,6 +251,7 @@ ReplayCheck replayOnce(const Replay& r, const LevelMap& map, const std::vector<i
     }
     out.cleared = play.cleared();
     out.score = play.score();
+    out.shuffles = play.board().shuffleTries();
     out.elapsed = play.cleared() ? play.clearTime() : r.elapsed;
     if (!play.cleared() && !r.events.empty() && r.elapsed < r.events.back().t) {
         out = ReplayCheck();
@@ -321,6 +322,13 @@ ReplayCheck checkReplay(std::string_view json, const MapSource& maps) {
         out.reason = std::string("cannot be checked: ") + e.what();
         return out;
     }
+}
+
+Replay upgraded(const Replay& replay, const ReplayCheck& check) {
+    Replay r = replay;
+    r.version = kReplayVersion;
+    r.shuffles = check.shuffles;
+    return r;
 }
 
 std::string toJson(const ReplayCheck& r) {

@@ -89,8 +89,12 @@ struct ReplayCheck {
     bool cleared = false;
     int score = 0;
     double elapsed = 0;
+    std::vector<int> shuffles;   // the tries each shuffle took (a version-1 record's, as found again)
     std::string reason;     // why it is not valid
 };
+// The record as version 2, with the shuffles its check took: one play has one such text whatever
+// version it came in (a server's canonical form).
+Replay upgraded(const Replay& replay, const ReplayCheck& check);
 
 // Re-plays the record on the model: every event at its time, every pair checked (range, on the
 // board, free, same kind), the clock rules applied; then the score and the elapsed time must be

@@ -102,7 +102,7 @@ PlayVerdict PlayChecker::check(std::string_view replayJson) const {
     v.deal = replay.deal;
     v.score = c.score;
     v.elapsed = c.elapsed;
-    v.canonical = board::toJson(replay);
+    v.canonical = board::toJson(board::upgraded(replay, c));   // a version-1 sending is the same play as its version 2
     return v;
 }
 

@@ -232,6 +232,12 @@ TEST_F(ReplayTest, AVersionOneRecordWithShufflesStillChecks) {
     EXPECT_TRUE(c.valid) << c.reason;
     EXPECT_TRUE(c.cleared);
     EXPECT_EQ(c.score, 9958);
+    // written as version 2 with the shuffles found, it is the same play, checked by its record alone
+    const board::Replay up = board::upgraded(r, c);
+    EXPECT_EQ(up.version, 2);
+    EXPECT_EQ(up.shuffles.size(), 4u);
+    EXPECT_TRUE(std::any_of(up.shuffles.begin(), up.shuffles.end(), [](int k) { return k > 1; }));
+    EXPECT_TRUE(board::checkReplay(board::toJson(up), maps).valid);
     // its shuffles are found again, not asked of the solver: one try each would not do
     board::Replay oneTry = r;
     oneTry.version = 2;
