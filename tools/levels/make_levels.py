@@ -393,17 +393,18 @@ def parse_stats_line(line):
 
 
 def tool_accepts(tiles):
-    """Deals the map TOOL_SEEDS times with the game's own code; true when at most
-    TOOL_MAX_SPLIT deals split a pair across passes. Every other deal can be cleared by
-    construction (it was placed as a clearing of the board), so the solver is not run here:
-    the report runs it on the chosen maps."""
+    """Deals the map TOOL_SEEDS times with the game's own code, each deal as its number makes
+    it (a play moves on from a deal it cannot prove to the next number; such deals are to be
+    rare); true when at most TOOL_MAX_SPLIT deals split a pair across passes. Every other deal
+    can be cleared by construction (it was placed as a clearing of the board), so the solver
+    is not run here: the report runs it on the chosen maps."""
     import tempfile
     with tempfile.NamedTemporaryFile(suffix=".map", delete=False) as f:
         f.write(board.encode(tiles))
         path = f.name
     try:
-        proc = subprocess.run([TOOL, "stats", path, "--seeds", str(TOOL_SEEDS), "--jobs", "1",
-                               "--limit", "1"],
+        proc = subprocess.run([TOOL, "stats", path, "--raw", "--seeds", str(TOOL_SEEDS),
+                               "--jobs", "1", "--limit", "1"],
                               capture_output=True, text=True, check=False)
     finally:
         os.unlink(path)
@@ -695,7 +696,8 @@ def check_maps(levels):
 def tool_stats(tool, levels, seeds, jobs=4):
     """Runs `mahjong-tool stats` over every map in one call; returns its figures per map."""
     paths = [map_path(lv["round"], lv["stage"]) for lv in levels]
-    proc = subprocess.run([tool, "stats"] + paths + ["--seeds", str(seeds), "--jobs", str(jobs)],
+    proc = subprocess.run([tool, "stats", "--raw"] + paths + ["--seeds", str(seeds),
+                                                            "--jobs", str(jobs)],
                           capture_output=True, text=True, check=False)
     figures = {}
     for line in proc.stdout.splitlines():
@@ -777,8 +779,10 @@ def write_report(levels, figures):
                                             100 * shares[-1], sum(1 for v in shares if v == 0)),
             ""]
     if seeds:
-        head += ["Deal figures: `mahjong-tool stats --seeds %d` (the game's own deal, seeds 1 to "
-                 "%d). Simulated split: the generator's own estimate over %d deals." %
+        head += ["Deal figures: `mahjong-tool stats --raw --seeds %d` (the game's own deal of the "
+                 "numbers 1 to %d, each as its number makes it; a play moves on from a deal it "
+                 "cannot prove clearable to the next number, so every deal shown clears). "
+                 "Simulated split: the generator's own estimate over %d deals." %
                  (seeds, seeds, SIM_DEALS), "",
                  "Summary: %d maps, smallest fit %.3f, highest split rate %.1f %%, lowest "
                  "solvable rate %.1f %%, %d maps out of bounds." %
