@@ -55,6 +55,13 @@ const char* const kTexts[COUNT][kSlots] = {
      "Plus de solution : mélangez les tuiles", "Nicht mehr lösbar: Steine mischen", "Non più risolvibile: mescola le tessere",
      "Решения больше нет: перемешайте фишки", "Não dá mais para concluir: embaralhe as peças",
      "Tidak bisa diselesaikan lagi: acak ubinnya"},
+    {"No clear is left: undo 1 move, or shuffle", "더 이상 클리어할 수 없어요: 1번 되돌리거나 섞으세요",
+     "已无法清空：撤销 1 步或洗牌", "已無法清空：復原 1 步或洗牌", "もうクリアできません：1手戻すかシャッフル",
+     "Ya no se puede completar: deshaz 1 jugada o baraja", "Plus de solution : annulez 1 coup ou mélangez",
+     "Nicht mehr lösbar: 1 Zug zurücknehmen oder mischen", "Non più risolvibile: annulla 1 mossa o mescola",
+     "Решения больше нет: отмените 1 ход или перемешайте",
+     "Não dá mais para concluir: desfaça 1 jogada ou embaralhe",
+     "Tidak bisa diselesaikan lagi: urungkan 1 langkah atau acak"},
 };
 
 const char* const kMonths[6][12] = {
