@@ -71,7 +71,8 @@ export async function launchBrowser(prefix, options = {}) {
 }
 
 // The game's test hooks on a page: ask(name, argument), dump(), waitFor(predicate on the dump),
-// and taps in design units (y up, over the visible area) or on a node by its name.
+// taps in design units (y up, over the visible area) or on a node by its name, and the way to the
+// first stage.
 export function gameHelpers(page, { waitMs = 20000 } = {}) {
   const ask = (name, argument = '') => page.evaluate(([n, a]) => {
     const m = window.Module;
@@ -106,5 +107,18 @@ export function gameHelpers(page, { waitMs = 20000 } = {}) {
     if (!r || !r.found) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
     await tapDesign(r.centreX, r.centreY);
   }
-  return { ask, dump, waitFor, toPage, tapDesign, tapNode };
+  // From the title to the first stage of the first round, past the rating prompt if it is up; resolves
+  // to the dump once the deal has ended.
+  async function toFirstStage() {
+    await tapNode('btnStart');
+    await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
+    await sleep(400);
+    await tapNode('sprRound0/round');
+    await waitFor((s) => s.scene === 4, 'stage selection');
+    await sleep(400);
+    if ((await dump()).popup !== 0) { await tapNode('btnNo'); await sleep(400); }
+    await tapNode('stage0/stage');
+    return waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
+  }
+  return { ask, dump, waitFor, toPage, tapDesign, tapNode, toFirstStage };
 }

@@ -20,20 +20,12 @@ async function main() {
   const { page } = browser;
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
-  const { ask, dump, waitFor, tapDesign, tapNode } = gameHelpers(page, { waitMs: 30000 });
+  const { ask, dump, waitFor, tapDesign, tapNode, toFirstStage } = gameHelpers(page, { waitMs: 30000 });
   let result = {};
   try {
     await page.goto(`http://127.0.0.1:${port}/index.html?seed=7&server=${encodeURIComponent(server)}`);
     await waitFor((s) => s.scene === 2, 'the title');
-    await tapNode('btnStart');
-    await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
-    await sleep(400);
-    await tapNode('sprRound0/round');
-    await waitFor((s) => s.scene === 4, 'stage selection');
-    await sleep(400);
-    if ((await dump()).popup !== 0) { await tapNode('btnNo'); await sleep(400); }
-    await tapNode('stage0/stage');
-    await waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end');
+    await toFirstStage();
     let s;
     for (let i = 0; i < 400; i++) {
       s = await dump();

@@ -32,7 +32,7 @@ async function main() {
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push('pageerror: ' + e.message));
   const url = `http://127.0.0.1:${port}/index.html?seed=7`;
-  const { ask, dump, waitFor, toPage, tapDesign, tapNode } = gameHelpers(page);
+  const { ask, dump, waitFor, toPage, tapDesign, tapNode, toFirstStage } = gameHelpers(page);
   // Mean difference of two screenshots per colour channel (0-255), decoded by the page itself.
   async function shotDifference(a, b) {
     return page.evaluate(async ([pa, pb]) => {
@@ -50,18 +50,6 @@ async function main() {
       for (let i = 0; i < da.length; i += 4) sum += Math.abs(da[i] - db[i]) + Math.abs(da[i + 1] - db[i + 1]) + Math.abs(da[i + 2] - db[i + 2]);
       return sum / (da.length / 4 * 3);
     }, [a.toString('base64'), b.toString('base64')]);
-  }
-  async function toFirstStage() {
-    await tapNode('btnStart');
-    await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
-    await sleep(400);
-    await tapNode('sprRound0/round');
-    await waitFor((s) => s.scene === 4, 'stage selection');
-    await sleep(400);
-    const review = await dump();
-    if (review.popup !== 0) { await tapNode('btnNo'); await sleep(400); }
-    await tapNode('stage0/stage');
-    return waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
   }
 
   try {
