@@ -16,6 +16,15 @@ Play::Play(const LevelMap& map, std::string mapName, long deal)
     board_ = Board::provenDeal(map, deal, &deal_);
 }
 
+Play Play::replaying(const LevelMap& map, std::string mapName, long shown, std::vector<int> shuffleTries, bool strict) {
+    Play p;
+    p.mapName_ = std::move(mapName);
+    p.board_ = Board::dealt(map, shown);
+    p.board_.followShuffles(std::move(shuffleTries), strict);
+    p.deal_ = shown;
+    return p;
+}
+
 void Play::advance(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
     now_ += seconds;

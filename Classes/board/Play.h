@@ -54,6 +54,9 @@ public:
     // A new play of the map: the board is the proven deal from the deal number on, and deal() the
     // number shown (deal, or the next one proven clearable).
     Play(const LevelMap& map, std::string mapName, long deal);
+    // The play a replay re-plays: exactly the deal numbered shown (no proof asked), its shuffles
+    // taking the recorded tries (Board::followShuffles).
+    static Play replaying(const LevelMap& map, std::string mapName, long shown, std::vector<int> shuffleTries, bool strict);
 
     Board& board() { return board_; }
     const Board& board() const { return board_; }

@@ -486,7 +486,16 @@ bool GamePlay::undoCard() {
     cursor.follow(*this);
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
+    announcePair(a11y::Say::Undone, pair);
     return true;
+}
+
+void GamePlay::announcePair(a11y::Say what, const std::pair<int, int>& pair) {
+    a11y::Fill said;
+    said.a = spokenTile(pair.first);
+    said.b = spokenTile(pair.second);
+    said.n = static_cast<int>(play.board().order().size());
+    a11y::announce(a11y::say(what, a11y::slot(), said));
 }
 
 bool GamePlay::redoCard() {
@@ -500,6 +509,7 @@ bool GamePlay::redoCard() {
     left->stopAllActions();
     right->stopAllActions();
     const Vec2 meet = (left->getV() + right->getV()) / 2;
+    announcePair(a11y::Say::Redone, pair);
     cardMoveSet(left, right, meet, outcome);
     createEffect(meet);
     return true;

@@ -55,6 +55,23 @@ const char* const kTexts[COUNT][kSlots] = {
      "Plus de solution : mélangez les tuiles", "Nicht mehr lösbar: Steine mischen", "Non più risolvibile: mescola le tessere",
      "Решения больше нет: перемешайте фишки", "Não dá mais para concluir: embaralhe as peças",
      "Tidak bisa diselesaikan lagi: acak ubinnya"},
+    {"Quit the game?", "게임을 종료할까요?", "退出游戏？", "退出遊戲？", "ゲームを終了しますか？", "¿Salir del juego?",
+     "Quitter le jeu ?", "Spiel beenden?", "Uscire dal gioco?", "Выйти из игры?", "Sair do jogo?",
+     "Keluar dari permainan?"},
+    {"Your progress is saved.", "진행 상황은 저장되어 있어요.", "您的进度已保存。", "您的進度已儲存。",
+     "進行状況は保存されています。", "Tu progreso está guardado.", "Votre progression est enregistrée.",
+     "Dein Fortschritt ist gespeichert.", "I tuoi progressi sono salvati.", "Ваш прогресс сохранён.",
+     "Seu progresso está salvo.", "Kemajuanmu sudah tersimpan."},
+    {"Enjoying the game?", "게임이 재미있나요?", "喜欢这款游戏吗？", "喜歡這款遊戲嗎？", "ゲームを楽しんでいますか？",
+     "¿Te gusta el juego?", "Vous aimez le jeu ?", "Gefällt dir das Spiel?", "Ti piace il gioco?",
+     "Нравится игра?", "Está gostando do jogo?", "Suka permainan ini?"},
+    {"Please rate it in the store.", "스토어에서 평가해 주세요.", "请在应用商店里给它评分。", "請在商店裡為它評分。",
+     "ストアで評価してください。", "Valóralo en la tienda, por favor.", "Donnez-lui une note dans la boutique.",
+     "Bitte bewerte es im Store.", "Valutalo nello store, per favore.", "Пожалуйста, оцените её в магазине.",
+     "Avalie-o na loja, por favor.", "Silakan beri nilai di toko."},
+    // a Yes/No question's answers, as the screen reader names the buttons
+    {"Yes", "예", "是", "是", "はい", "Sí", "Oui", "Ja", "Sì", "Да", "Sim", "Ya"},
+    {"No", "아니요", "否", "否", "いいえ", "No", "Non", "Nein", "No", "Нет", "Não", "Tidak"},
 };
 
 const char* const kMonths[6][12] = {

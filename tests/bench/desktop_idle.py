@@ -102,10 +102,10 @@ class Game:
 
 # What the scripts leave on screen: the title needs none (the splash leads there), the round page a tap.
 TO_ROUNDS = 'wait 1.5\ntapnode btnStart\nwait 1\n'
-# A play of 144 tiles: round 6, stage 62 (every stage of every round opened in the settings).
+# A play of 144 tiles: round 6, stage 64 (every stage of every round opened in the settings).
 TO_PLAY_144 = ('wait 1.5\ntapnode btnStart\nwait 0.6\ndown 800 300\nup 200 300\nwait 1\n'
-               'tapnode sprRound5/round\nwait 0.6\ntapnode stage61/stage\nwait 4\n')
-OPEN_ALL = {'a': '0', 'b': '0', 'B1': 400, **{f'A{r}': '\u0006' * 61 + '\u0002' + '\u0001' * 10 for r in range(6)}}
+               'tapnode sprRound5/round\nwait 0.6\ntapnode stage63/stage\nwait 4\n')
+OPEN_ALL = {'a': '0', 'b': '0', 'B1': 400, **{f'A{r}': '\u0006' * 63 + '\u0002' + '\u0001' * 8 for r in range(6)}}
 
 
 def median(values):

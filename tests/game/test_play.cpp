@@ -529,11 +529,11 @@ TEST(Play, APlayOfHintsAloneClearsMapsOfDifferentRounds) {
 
 TEST(Play, ADealNotProvenClearableIsReplacedByTheNextNumberEverywhereItShows) {
     GameSandbox box;
-    // 1_5's raw deal 4 splits pairs and the solver cannot clear it; 5 is proven
-    GameRun run = box.play("wait 2\ndump\ntapnode btnPause\nwait 0.4\nnode node/txtDeal\n", {"--deal", "1_5:4"});
+    // 1_22's raw deal 12 splits pairs and the solver cannot clear it; 13 is proven
+    GameRun run = box.play("wait 2\ndump\ntapnode btnPause\nwait 0.4\nnode node/txtDeal\n", {"--deal", "1_22:12"});
     ASSERT_EQ(run.lines.size(), 2u) << run.err;
     ASSERT_GT(run.lines[0]["cards"], 0);
-    EXPECT_EQ(run.lines[0]["deal"], 5);
-    EXPECT_EQ(run.lines[0]["record"]["deal"], 5);
-    EXPECT_NE(run.lines[1].dump().find("#5"), std::string::npos) << run.lines[1].dump();
+    EXPECT_EQ(run.lines[0]["deal"], 13);
+    EXPECT_EQ(run.lines[0]["record"]["deal"], 13);
+    EXPECT_NE(run.lines[1].dump().find("#13"), std::string::npos) << run.lines[1].dump();
 }

@@ -298,6 +298,8 @@ async function main() {
     while (Date.now() < end && await page.getByRole('button', { name: 'Hint', exact: true }).count() === 0) await sleep(100);
     const counts = await Promise.all(named.map((name) => page.getByRole('button', { name, exact: true }).count()));
     check(counts.every((n) => n === 1), `the accessibility tree names the play's buttons (${named.map((n, i) => n + ': ' + counts[i]).join(', ')})`);
+    check(await page.getByRole('group', { name: 'Game controls', exact: true }).count() === 1,
+      'the stand-in buttons stand in a group named in the game\'s language');
     const status = page.getByRole('status');
     const nameOf = (picture) => {
       const numbers = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
@@ -362,6 +364,21 @@ async function main() {
       null, { timeout: 3000 }).then(() => true, () => false);
     check(rotateShown, 'in portrait the page shows the "turn your device" picture');
     await page.screenshot({ path: path.join(shots, 'portrait.png') });
+
+    // A Japanese browser: the group and the canvas are named in Japanese, and say so to the reader.
+    const ja = await context.newPage();
+    await ja.addInitScript(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+      Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+    });
+    await ja.goto(url);
+    const group = ja.locator('#a11y-controls');
+    const jaEnd = Date.now() + 20000;
+    while (Date.now() < jaEnd && await group.getAttribute('aria-label') === 'Game controls') await sleep(200);
+    const canvasLabel = await ja.locator('#canvas').getAttribute('aria-label');
+    check(await group.getAttribute('aria-label') === 'ゲームの操作' && (await group.getAttribute('lang') || '').startsWith('ja') &&
+      canvasLabel.startsWith('麻雀ソリティア'), `in Japanese the controls group and the canvas are named so ("${canvasLabel}")`);
+    await ja.close();
   } catch (e) {
     check(false, e.message);
     await page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
