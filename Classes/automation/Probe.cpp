@@ -8,6 +8,7 @@
 #include "ClearingPlan.h"
 #include "GameData.h"
 #include "GamePlay.h"
+#include "HintAdvisor.h"
 #include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvLayer.h"
@@ -149,6 +150,27 @@ bool freePair(Vec2& first, Vec2& second, int* tiles) {
             }
     }
     return false;
+}
+
+bool deadEndPair(Vec2& first, Vec2& second) {
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
+    const board::Board& model = game->board->model().board();
+    constexpr uint64_t kBudget = 20000;   // a verdict the budget leaves open counts as no dead end
+    if (clearsFrom(model, kBudget) == 0) return false;
+    auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
+    const std::vector<int>& order = model.order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!model.isFree(order[i])) continue;
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            if (model.check(order[i], order[j]) != board::MoveError::None) continue;
+            board::Board after = model;
+            const board::Outcome o = after.match(order[i], order[j]);
+            if (o.cleared || o.shuffled || clearsFrom(after, kBudget) != 0) continue;
+            if (reachablePoint(game, cardOf(order[i]), first) && reachablePoint(game, cardOf(order[j]), second)) return true;
+        }
+    }
+    return freePair(first, second);
 }
 
 bool hintedPair(Vec2& first, Vec2& second) {

@@ -399,7 +399,8 @@ std::string GamePlay::hintCard() {
     removeCard();   // a pending selection ends whatever the hint shows
     if (lastHint_.kind == HintAdvice::Kind::Dead) {
         const int slot = a11y::slot();
-        const std::string note = lastHint_.undos > 0
+        const std::string note = lastHint_.undos == 1 ? std::string(texts::get(texts::DEAD_UNDO_ONE, slot))
+                                 : lastHint_.undos > 0
                                      ? strFormat(texts::get(texts::DEAD_UNDO, slot), lastHint_.undos)
                                      : std::string(texts::get(texts::DEAD_SHUFFLE, slot));
         a11y::announce(note);

@@ -10,6 +10,7 @@ enum Id {
     STREAK, LONGEST_STREAK, HINTS, SHUFFLES, UNDOS, DAILY_DONE, DAY_STREAK, PLAY, DONE,
     // the play scene: printf patterns with one %d
     FREE_PAIRS, DEAD_UNDO, DEAD_SHUFFLE,
+    DEAD_UNDO_ONE,   // DEAD_UNDO for one move (no %d)
     // the two questions (a line and a note each) and their answers
     EXIT_ASK, EXIT_NOTE, REVIEW_ASK, REVIEW_NOTE, YES, NO,
     COUNT

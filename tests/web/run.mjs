@@ -231,7 +231,7 @@ async function main() {
     const replay = await ask('setting', 'replayLast');
     let recorded = null;
     try { recorded = JSON.parse(replay && replay.value); } catch (e) { recorded = null; }
-    check(recorded && recorded.version === 1 && recorded.score === s.score && recorded.events.length > 0,
+    check(recorded && recorded.version === 2 && Array.isArray(recorded.shuffles) && recorded.score === s.score && recorded.events.length > 0,
           `the store keeps the replay of the clear (score ${recorded && recorded.score})`);
     const best = await ask('setting', 'D0_0');
 
