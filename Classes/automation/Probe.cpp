@@ -279,13 +279,8 @@ std::string dumpState() {
         "panelOpacity",
         std::to_string(layer && layer->curPopup && layer->curPopup->panel ? layer->curPopup->panel->getOpacity() : 0));
     field("banner", boolText(plugins::Ads::getInstance()->isBannerShown()));
-    int gameoverCached = 0, gameoverShown = 0;
-    for (const std::string& call : plugins::Ads::getInstance()->calls()) {
-        gameoverCached += call == "cache gameover";
-        gameoverShown += call == "show gameover";
-    }
-    field("gameoverCached", std::to_string(gameoverCached));
-    field("gameoverShown", std::to_string(gameoverShown));
+    field("gameoverCached", std::to_string(plugins::Ads::getInstance()->callCount("cache gameover")));
+    field("gameoverShown", std::to_string(plugins::Ads::getInstance()->callCount("show gameover")));
     field("adPending", boolText(data->popupAdPending));
     auto* services = plugins::GameServices::getInstance();
     field("signedIn", boolText(services->isSignedIn()));
@@ -307,6 +302,25 @@ std::string dumpState() {
     for (const auto& [name, count] : eng::Texture2D::decodeCounts())
         decodes += (decodes.size() > 1 ? "," : "") + eng::jsonQuote(name) + ":" + std::to_string(count);
     field("decodes", decodes + "}");
+    // What the game holds: live objects and everything kept in caches and records. Taken at the same
+    // point of two plays of one deal, each count must be the same (the memory test).
+    eng::Director* director = eng::Director::getInstance();
+    auto* nullAudio = dynamic_cast<eng::NullAudioEngine*>(eng::AudioEngine::getInstance());
+    const std::pair<const char*, size_t> held[] = {
+        {"refs", eng::Ref::liveObjectCount()},
+        {"autoreleased", eng::AutoreleasePool::getInstance()->size()},
+        {"textures", director->getTextureCache()->getTextureCount()},
+        {"spriteFrames", eng::SpriteFrameCache::getInstance()->getSpriteFrameCount()},
+        {"actions", director->getActionManager()->count()},
+        {"schedules", director->getScheduler()->count()},
+        {"listeners", director->getEventDispatcher()->getListenerCount()},
+        {"audioCalls", nullAudio ? nullAudio->calls.size() : 0},
+        {"adCalls", plugins::Ads::getInstance()->calls().size()},
+        {"analyticsSent", plugins::Analytics::getInstance()->sent().size()},
+    };
+    std::string census = "{";
+    for (const auto& [name, count] : held) census += (census.size() > 1 ? ",\"" : "\"") + std::string(name) + "\":" + std::to_string(count);
+    field("held", census + "}");
     return o + "}";
 }
 

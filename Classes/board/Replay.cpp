@@ -281,7 +281,7 @@ ReplayCheck searchShuffles(const Replay& r, const LevelMap& map, const std::vect
     std::vector<int> made;
     --*budget;
     const ReplayCheck c = replayOnce(r, map, fixed, false, &made, brokenAt);
-    if (c.valid || *brokenAt >= 0) return c;
+    if (c.valid || *brokenAt >= 0 || made.size() > static_cast<size_t>(kMaxReplaySearchShuffles)) return c;
     for (size_t j = made.size(); j-- > fixed.size() && *budget > 0;) {
         for (int k = 2; k <= kProofShuffles && *budget > 0; ++k) {
             std::vector<int> tries(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(j));

@@ -20,8 +20,10 @@
 // Version 1, the same without "shuffles", is still read: its deal is dealt as it is too (it was
 // the number shown), and its shuffles are found again. Each takes one try unless the play then
 // fails; then the checker looks for other counts of tries (1 .. 16, never past a try that proves
-// itself), within kMaxReplaySearch re-plays of the record. So a version-1 file checks whatever the
-// solver proves, as long as the counts it took can be found within that bound.
+// itself), within kMaxReplaySearch re-plays of the record, and only for a record whose re-play made
+// at most kMaxReplaySearchShuffles shuffles (a play has a few: each costs 8 s), so that a forged
+// record cannot make its check cost more than a few ordinary ones. So a version-1 file checks
+// whatever the solver proves, as long as the counts it took can be found within those bounds.
 //
 // For a server, the whole API is:
 //   board::FolderMaps maps("/usr/share/mahjong/res");     // or any MapSource
@@ -45,6 +47,7 @@ constexpr size_t kMaxReplayEvents = 100000;
 constexpr double kMaxReplaySeconds = 1e7;
 constexpr int kReplayVersion = 2;       // what recordOf writes
 constexpr int kMaxReplaySearch = 32;    // re-plays a version-1 record may cost its check
+constexpr int kMaxReplaySearchShuffles = 64;   // a version-1 record with more is re-played once only
 
 struct Replay {
     int version = kReplayVersion;
