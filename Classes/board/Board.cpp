@@ -51,7 +51,7 @@ bool Board::dealtClearable() const {
     // A deal that placed every pair on two tiles free at that moment carries its own proof: the
     // order it placed them in clears the board. Only a deal that split a pair (or was forced)
     // needs the solver.
-    return (splitPasses_ == 0 && !forced_) || provenClearable(kProofNodes);
+    return dealProvesItself() || provenClearable(kProofNodes);
 }
 
 bool Board::provenClearable(uint64_t nodeBudget) const {
@@ -290,10 +290,36 @@ void Board::firstChoice() {
 }
 
 void Board::shuffle() {
-    for (int i = 0; i < kProofShuffles; ++i) {
-        shuffleOnce();
-        if (dealtClearable()) return;
+    if (following_) {
+        int tries = 1;
+        if (followNext_ < follow_.size()) tries = follow_[followNext_++];
+        else if (followStrict_) followBroken_ = true;
+        if (tries < 1 || tries > kProofShuffles) {
+            followBroken_ = true;
+            tries = std::min(std::max(tries, 1), kProofShuffles);
+        }
+        for (int i = 1; i <= tries; ++i) {
+            shuffleOnce();
+            if (i < tries && dealProvesItself()) followBroken_ = true;
+        }
+        shuffleTries_.push_back(tries);
+        return;
     }
+    for (int i = 1; i <= kProofShuffles; ++i) {
+        shuffleOnce();
+        if (i == kProofShuffles || dealtClearable()) {
+            shuffleTries_.push_back(i);
+            return;
+        }
+    }
+}
+
+void Board::followShuffles(std::vector<int> tries, bool strict) {
+    following_ = true;
+    followStrict_ = strict;
+    followBroken_ = false;
+    follow_ = std::move(tries);
+    followNext_ = 0;
 }
 
 void Board::shuffleOnce() {

@@ -137,6 +137,22 @@ public:
     // most kProofShuffles tries; the last one stays when none is proven).
     void shuffle();
     int dealSplitPasses() const { return splitPasses_; }   // passes of the last deal that split a pair
+    // A deal or shuffle that placed every pair on two tiles free at that moment (and met no board
+    // without a free tile) carries its own proof: the order it placed them in clears the board. It
+    // is a fact of the deal alone, whatever the solver can prove.
+    bool dealProvesItself() const { return splitPasses_ == 0 && !forced_; }
+
+    // ---- shuffles on record, so that a replay re-plays them without asking the solver
+    // How many tries each shuffle so far took (1 .. kProofShuffles), in order, those a match or a
+    // redo made included.
+    const std::vector<int>& shuffleTries() const { return shuffleTries_; }
+    // From now on each shuffle takes the next count of tries from the list instead of the proof.
+    // When the list has run out, strict: the shuffle is broken; else it takes one try. A count
+    // outside 1 .. kProofShuffles, or past a try that proves itself (where the proof always stops),
+    // is broken too. A broken shuffle still shuffles, so the board stays whole.
+    void followShuffles(std::vector<int> tries, bool strict);
+    bool shufflesBroken() const { return followBroken_; }
+    size_t shufflesFollowed() const { return followNext_; }   // counts taken from the list so far
     bool dealForced() const { return forced_; }            // the last deal met a board with no free tile
 
     // ---- for tests and tools: set a tile's picture (its kind follows)
@@ -162,6 +178,10 @@ private:
     Random random_;
     int splitPasses_ = 0;
     bool forced_ = false;
+    std::vector<int> shuffleTries_;
+    bool following_ = false, followStrict_ = false, followBroken_ = false;
+    std::vector<int> follow_;
+    size_t followNext_ = 0;
 };
 
 }  // namespace board

@@ -54,10 +54,14 @@ public:
     // A new play of the map: the board is the proven deal from the deal number on, and deal() the
     // number shown (deal, or the next one proven clearable).
     Play(const LevelMap& map, std::string mapName, long deal);
+    // The play a replay re-plays: exactly the deal numbered shown (no proof asked), its shuffles
+    // taking the recorded tries (Board::followShuffles).
+    static Play replaying(const LevelMap& map, std::string mapName, long shown, std::vector<int> shuffleTries, bool strict);
 
     Board& board() { return board_; }
     const Board& board() const { return board_; }
     const std::string& mapName() const { return mapName_; }
+    const std::string& mapDigest() const { return mapDigest_; }   // digestOf the map
     long deal() const { return deal_; }
 
     // ---- time
@@ -86,6 +90,7 @@ private:
 
     Board board_;
     std::string mapName_;
+    std::string mapDigest_;
     long deal_ = 0;
     double now_ = 0;
     double anchorTime_ = 0;          // the time left was anchorLeft_ at anchorTime_

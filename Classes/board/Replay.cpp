@@ -58,7 +58,9 @@ std::string formatDouble(double v) {
 Replay recordOf(const Play& play) {
     Replay r;
     r.map = play.mapName();
+    r.mapDigest = play.mapDigest();
     r.deal = static_cast<uint32_t>(play.deal());
+    r.shuffles = play.board().shuffleTries();
     r.events = play.events();
     r.score = play.cleared() ? play.score() : 0;
     r.elapsed = play.cleared() ? play.clearTime() : play.elapsed();
@@ -67,7 +69,14 @@ Replay recordOf(const Play& play) {
 
 std::string toJson(const Replay& r) {
     std::string s = "{\"version\":" + std::to_string(r.version) + ",\"map\":" + json(r.map).dump(-1, ' ', false, json::error_handler_t::replace) +
-                    ",\"deal\":" + std::to_string(r.deal) + ",\"events\":[";
+                    (r.version >= 2 && !r.mapDigest.empty() ? ",\"mapDigest\":\"" + r.mapDigest + "\"" : std::string()) +
+                    ",\"deal\":" + std::to_string(r.deal);
+    if (r.version >= 2) {
+        s += ",\"shuffles\":[";
+        for (size_t i = 0; i < r.shuffles.size(); ++i) s += (i ? "," : "") + std::to_string(r.shuffles[i]);
+        s += "]";
+    }
+    s += ",\"events\":[";
     for (size_t i = 0; i < r.events.size(); ++i) {
         const Event& e = r.events[i];
         if (i) s += ',';
@@ -113,12 +122,24 @@ bool parseReplay(std::string_view text, Replay& out, std::string& reason) {
     }
     if (!problem.empty()) return fail(reason, problem);
     if (!doc.is_object()) return fail(reason, "not a JSON object");
-    for (const char* k : {"version", "map", "deal", "events", "score", "elapsed"})
-        if (!doc.contains(k)) return fail(reason, std::string("no \"") + k + "\"");
-    if (doc.size() != 6) return fail(reason, "a key the format does not have");
     long long v = 0;
-    if (!integerIn(doc["version"], 1, 1, v)) return fail(reason, "\"version\" is not 1");
-    out.version = 1;
+    if (!doc.contains("version")) return fail(reason, "no \"version\"");
+    if (!integerIn(doc["version"], 1, kReplayVersion, v))
+        return fail(reason, "\"version\" is not 1 or " + std::to_string(kReplayVersion));
+    out.version = static_cast<int>(v);
+    for (const char* k : {"map", "deal", "shuffles", "events", "score", "elapsed"}) {
+        if (out.version < 2 && std::string(k) == "shuffles") continue;
+        if (!doc.contains(k)) return fail(reason, std::string("no \"") + k + "\"");
+    }
+    const bool digest = out.version >= 2 && doc.contains("mapDigest");
+    if (doc.size() != (out.version < 2 ? 6u : digest ? 8u : 7u)) return fail(reason, "a key the format does not have");
+    if (digest) {
+        const json& d = doc["mapDigest"];
+        const bool ok = d.is_string() && d.get<std::string>().size() == 16 &&
+                        d.get<std::string>().find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!ok) return fail(reason, "\"mapDigest\" is not 16 hex digits");
+        out.mapDigest = d.get<std::string>();
+    }
     if (!doc["map"].is_string() || !validMapName(doc["map"].get<std::string>()))
         return fail(reason, "\"map\" is not a map name (digits, '_', digits)");
     out.map = doc["map"].get<std::string>();
@@ -131,6 +152,16 @@ bool parseReplay(std::string_view text, Replay& out, std::string& reason) {
     const json& events = doc["events"];
     if (!events.is_array()) return fail(reason, "\"events\" is not a list");
     if (events.size() > kMaxReplayEvents) return fail(reason, "more than " + std::to_string(kMaxReplayEvents) + " events");
+    if (out.version >= 2) {
+        const json& sh = doc["shuffles"];
+        // every shuffle comes from an event (a shuffle, a pair or a redo), at most one each
+        if (!sh.is_array() || sh.size() > events.size()) return fail(reason, "\"shuffles\" is not a list of at most one count per event");
+        for (size_t i = 0; i < sh.size(); ++i) {
+            if (!integerIn(sh[i], 1, kProofShuffles, v))
+                return fail(reason, "shuffle " + std::to_string(i) + " is not a count of tries 1.." + std::to_string(kProofShuffles));
+            out.shuffles.push_back(static_cast<int>(v));
+        }
+    }
     out.events.reserve(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
         const json& e = events[i];
@@ -174,14 +205,22 @@ bool FolderMaps::load(const std::string& name, std::vector<uint8_t>& bytes, std:
     return true;
 }
 
-ReplayCheck checkReplay(const Replay& r, const LevelMap& map) {
+namespace {
+
+// One re-play of the record, its shuffles taking the given tries (strict: exactly those). *made
+// gets the tries every shuffle of the re-play took; *brokenAt the shuffle that broke the record
+// (a count past a try that proves itself, or none left when strict), else -1.
+ReplayCheck replayOnce(const Replay& r, const LevelMap& map, const std::vector<int>& tries, bool strict,
+                       std::vector<int>* made = nullptr, int* brokenAt = nullptr) {
     ReplayCheck out;
-    auto refuse = [&out](size_t i, const std::string& why) {
+    Play play = Play::replaying(map, r.map, static_cast<long>(r.deal), tries, strict);
+    auto refuse = [&](size_t i, const std::string& why) {
+        if (made) *made = play.board().shuffleTries();
         out = ReplayCheck();
         out.reason = "event " + std::to_string(i) + ": " + why;
         return out;
     };
-    Play play(map, r.map, static_cast<long>(r.deal));
+    if (brokenAt) *brokenAt = -1;
     const int n = static_cast<int>(play.board().size());
     for (size_t i = 0; i < r.events.size(); ++i) {
         const Event& e = r.events[i];
@@ -206,9 +245,23 @@ ReplayCheck checkReplay(const Replay& r, const LevelMap& map) {
             if (!play.shuffle()) return refuse(i, "illegal move: nothing to shuffle");
             break;
         }
+        if (play.board().shufflesBroken()) {
+            if (brokenAt) *brokenAt = static_cast<int>(play.board().shuffleTries().size()) - 1;
+            return refuse(i, strict && play.board().shufflesFollowed() == tries.size()
+                                 ? "a shuffle the record does not hold (\"shuffles\" has " + std::to_string(tries.size()) + ")"
+                                 : "shuffle " + std::to_string(play.board().shuffleTries().size() - 1) +
+                                       " takes more tries than the game does (an earlier one proves itself)");
+        }
+    }
+    if (made) *made = play.board().shuffleTries();
+    if (strict && play.board().shufflesFollowed() < tries.size()) {
+        out.reason = "\"shuffles\" holds " + std::to_string(tries.size()) + " shuffles, the events make " +
+                     std::to_string(play.board().shufflesFollowed());
+        return out;
     }
     out.cleared = play.cleared();
     out.score = play.score();
+    out.shuffles = play.board().shuffleTries();
     out.elapsed = play.cleared() ? play.clearTime() : r.elapsed;
     if (!play.cleared() && !r.events.empty() && r.elapsed < r.events.back().t) {
         out = ReplayCheck();
@@ -231,6 +284,47 @@ ReplayCheck checkReplay(const Replay& r, const LevelMap& map) {
     return out;
 }
 
+// A version-1 record: every shuffle past those fixed takes one try; when the re-play is refused,
+// other counts are tried for the shuffles before the refusal, the last one first, depth first,
+// within the re-plays left in *budget. *brokenAt: as replayOnce's.
+ReplayCheck searchShuffles(const Replay& r, const LevelMap& map, const std::vector<int>& fixed, int* budget, int* brokenAt) {
+    std::vector<int> made;
+    --*budget;
+    const ReplayCheck c = replayOnce(r, map, fixed, false, &made, brokenAt);
+    if (c.valid || *brokenAt >= 0 || made.size() > static_cast<size_t>(kMaxReplaySearchShuffles)) return c;
+    for (size_t j = made.size(); j-- > fixed.size() && *budget > 0;) {
+        for (int k = 2; k <= kProofShuffles && *budget > 0; ++k) {
+            std::vector<int> tries(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(j));
+            tries.push_back(k);
+            int broken = -1;
+            const ReplayCheck d = searchShuffles(r, map, tries, budget, &broken);
+            if (d.valid) return d;
+            if (broken == static_cast<int>(j)) break;   // a try before k proves itself, so before any larger k too
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+ReplayCheck checkReplay(const Replay& r, const LevelMap& map) {
+    const std::string digest = digestOf(map);
+    if (!r.mapDigest.empty() && r.mapDigest != digest) {
+        ReplayCheck out;
+        out.reason = "map " + r.map + " is not the map the play was made on (" + r.mapDigest + "; this one is " + digest + ")";
+        return out;
+    }
+    ReplayCheck c;
+    if (r.version >= 2) {
+        c = replayOnce(r, map, r.shuffles, true);
+    } else {
+        int budget = kMaxReplaySearch, broken = -1;
+        c = searchShuffles(r, map, {}, &budget, &broken);
+    }
+    if (c.valid) c.mapDigest = digest;
+    return c;
+}
+
 ReplayCheck checkReplay(std::string_view json, const MapSource& maps) {
     ReplayCheck out;
     Replay r;
@@ -250,6 +344,14 @@ ReplayCheck checkReplay(std::string_view json, const MapSource& maps) {
         out.reason = std::string("cannot be checked: ") + e.what();
         return out;
     }
+}
+
+Replay upgraded(const Replay& replay, const ReplayCheck& check) {
+    Replay r = replay;
+    r.version = kReplayVersion;
+    r.shuffles = check.shuffles;
+    r.mapDigest = check.mapDigest;
+    return r;
 }
 
 std::string toJson(const ReplayCheck& r) {

@@ -5,11 +5,6 @@
 #include "NodeUtil.h"
 #include "plugins/Analytics.h"
 
-namespace {
-const char* const kYes[GameData::kLanguages] = {"Yes", "네", "是的", "是的", "はい", "Sí", "Oui", "Ja", "sì", "да", "sim", "YA"};
-const char* const kNo[GameData::kLanguages] = {"No", "아니오", "没有", "沒有", "いいえ", "No", "Non", "Nein", "No", "Нет", "Não", "Tidak"};
-}  // namespace
-
 eng::Node* childNamed(eng::Node* parent, const std::string& name) {
     return parent ? parent->getChildByName(name) : nullptr;
 }
@@ -80,8 +75,6 @@ void NuvPopup::googleAnalyticsEvent(const std::string& category, const std::stri
     plugins::Analytics::getInstance()->dispatch();
 }
 
-std::string NuvPopup::getStringYes(int slot) { return (slot >= 0 && slot < GameData::kLanguages) ? kYes[slot] : kYes[0]; }
-std::string NuvPopup::getStringNo(int slot) { return (slot >= 0 && slot < GameData::kLanguages) ? kNo[slot] : kNo[0]; }
 
 eng::Node* NuvPopup::loadLayout(const std::string& file) {
     eng::Node* root = eng::ui::CSLoader::createNode(file);

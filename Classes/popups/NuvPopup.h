@@ -30,9 +30,6 @@ public:
     void googleAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label,
                               int value);
 
-    static std::string getStringYes(int slot);
-    static std::string getStringNo(int slot);
-
     // The body that moves aside for a banner: the panel, or its child "node" in the option popups.
     virtual eng::Node* body() const { return panel; }
 

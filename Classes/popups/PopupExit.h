@@ -6,7 +6,7 @@
 class PopupExit : public PopupYesNo {
 public:
     static PopupExit* createPopup();
-    bool init() override { return initWithLayout("csb/popupExit.csb"); }
+    bool init() override { return initWithLayout("csb/popupExit.csb", texts::EXIT_ASK, texts::EXIT_NOTE); }
 
 private:
     void answerYes() override;

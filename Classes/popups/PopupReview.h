@@ -6,7 +6,7 @@
 class PopupReview : public PopupYesNo {
 public:
     static PopupReview* createPopup();
-    bool init() override { return initWithLayout("csb/popupReview.csb"); }
+    bool init() override { return initWithLayout("csb/popupReview.csb", texts::REVIEW_ASK, texts::REVIEW_NOTE); }
 
 private:
     void answerYes() override;

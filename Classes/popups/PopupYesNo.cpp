@@ -1,15 +1,30 @@
 #include "PopupYesNo.h"
 
 #include "GameData.h"
+#include "NodeUtil.h"
 #include "NuvSound.h"
 
-bool PopupYesNo::initWithLayout(const std::string& file) {
+namespace {
+// The widest a line may be inside the small panel; a longer one is drawn smaller.
+constexpr float kLineWidth = 500;
+
+void setLine(eng::Node* node, const char* text) {
+    if (!node) return;
+    setNodeText(node, text);
+    const float width = node->getContentSize().width;
+    node->setScale(width > kLineWidth ? kLineWidth / width : 1.0f);
+}
+}  // namespace
+
+bool PopupYesNo::initWithLayout(const std::string& file, texts::Id ask, texts::Id note) {
     if (!NuvPopup::init()) return false;
     popupType = 1;
     panel = childNamed(loadLayout(file), "popup");
     const int slot = GameData::getInstance()->languageIndex;
-    if (auto* yes = dynamic_cast<eng::ui::Button*>(find("btnYes"))) yes->setTitleText(getStringYes(slot));
-    if (auto* no = dynamic_cast<eng::ui::Button*>(find("btnNo"))) no->setTitleText(getStringNo(slot));
+    setLine(find("txtAsk0"), texts::get(ask, slot));
+    setLine(find("txtAsk1"), texts::get(note, slot));
+    if (auto* yes = dynamic_cast<eng::ui::Button*>(find("btnYes"))) yes->setTitleText(texts::get(texts::YES, slot));
+    if (auto* no = dynamic_cast<eng::ui::Button*>(find("btnNo"))) no->setTitleText(texts::get(texts::NO, slot));
     return panel != nullptr;
 }
 

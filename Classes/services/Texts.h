@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the statistics, the daily challenge and the play scene's board notes in the game's twelve languages (slots as in
+// Texts of the statistics, the daily challenge, the play scene's board notes and the Yes/No questions in the game's twelve languages (slots as in
 // GameData::languageSlot: en, ko, zh-CN, zh-TW, ja, es, fr, de, it, ru, pt, id).
 #include <string>
 
@@ -10,6 +10,9 @@ enum Id {
     STREAK, LONGEST_STREAK, HINTS, SHUFFLES, UNDOS, DAILY_DONE, DAY_STREAK, PLAY, DONE,
     // the play scene: printf patterns with one %d
     FREE_PAIRS, DEAD_UNDO, DEAD_SHUFFLE,
+    DEAD_UNDO_ONE,   // DEAD_UNDO for one move (no %d)
+    // the two questions (a line and a note each) and their answers
+    EXIT_ASK, EXIT_NOTE, REVIEW_ASK, REVIEW_NOTE, YES, NO,
     COUNT
 };
 

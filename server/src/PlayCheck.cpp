@@ -86,7 +86,7 @@ PlayVerdict PlayChecker::check(std::string_view replayJson) const {
     board::Replay replay;
     std::string reason;
     if (!board::parseReplay(replayJson, replay, reason)) return refuse(reason);
-    if (replay.version != 1) return refuse("unknown replay version");
+    if (replay.version < 1 || replay.version > board::kReplayVersion) return refuse("unknown replay version");
     int round = -1, stage = -1;
     if (!parseMapName(replay.map, round, stage)) return refuse("unknown map");
     const auto it = maps_.find(replay.map);
@@ -102,7 +102,7 @@ PlayVerdict PlayChecker::check(std::string_view replayJson) const {
     v.deal = replay.deal;
     v.score = c.score;
     v.elapsed = c.elapsed;
-    v.canonical = board::toJson(replay);
+    v.canonical = board::toJson(board::upgraded(replay, c));   // a version-1 sending is the same play as its version 2
     return v;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,17 +71,41 @@ void BM_DealTurtleModel(benchmark::State& state) {
 }
 BENCHMARK(BM_DealTurtleModel)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The deal a play shows on the largest shipped map (5_71, 182 tiles): dealt, proven clearable by
-// the solver, and dealt again from the next number while not. p50/p99/max over 1,000 deal numbers.
+// The largest shipped map by tile count (ties go to the first name), read as the game reads it.
+bool largestShippedMap(board::LevelMap& out, std::string& name, std::string& reason) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(MAHJONG_SOURCE_DIR) + "/res/map"))
+        if (e.path().extension() == ".map") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    out = board::LevelMap();
+    for (const std::string& n : names) {
+        std::vector<uint8_t> bytes;
+        board::LevelMap m;
+        if (!board::readSmallFile(std::string(MAHJONG_SOURCE_DIR) + "/res/map/" + n + ".map", bytes, reason) ||
+            !board::LevelMap::read(bytes.data(), bytes.size(), m, reason)) {
+            reason = n + ".map: " + reason;
+            return false;
+        }
+        if (m.tiles.size() > out.tiles.size()) {
+            out = std::move(m);
+            name = n;
+        }
+    }
+    if (name.empty()) reason = "no map in res/map";
+    return !name.empty();
+}
+
+// The deal a play shows on the largest shipped map (by tile count): dealt, proven clearable by the
+// solver, and dealt again from the next number while not. p50/p99/max over 1,000 deal numbers. The
+// browser's figure is tests/web/deal_bench.mjs.
 void BM_ProvenDealLargestMap(benchmark::State& state) {
-    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/res/map/5_71.map", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     board::LevelMap map;
-    std::string reason;
-    if (!board::LevelMap::read(bytes.data(), bytes.size(), map, reason)) {
-        state.SkipWithError(("5_71.map: " + reason).c_str());
+    std::string name, reason;
+    if (!largestShippedMap(map, name, reason)) {
+        state.SkipWithError(reason.c_str());
         return;
     }
+    state.SetLabel(name + ", " + std::to_string(map.tiles.size()) + " tiles");
     std::vector<double> ms;
     long replaced = 0;
     for (auto _ : state) {

@@ -148,25 +148,41 @@ TEST(Review, AnswersAndTheBackKey) {
     }
 }
 
-// The two Yes/No popups caption their buttons from the table of 12 languages, not the layout's English.
-TEST(Confirmations, YesAndNoInThePlayersLanguage) {
-    struct Case { const char* lang; const char* yes; const char* no; };
-    for (const Case& c : {Case{"en", "Yes", "No"}, Case{"ko", "네", "아니오"}, Case{"zh-TW", "是的", "沒有"},
-                          Case{"ja", "はい", "いいえ"}, Case{"de", "Ja", "Nein"}, Case{"ru", "да", "Нет"},
-                          Case{"id", "YA", "Tidak"}, Case{"nl", "Yes", "No"}}) {
+// The two Yes/No popups ask their questions and caption their buttons in the player's language, not
+// the layout's English; a Yes/No answer is said as one (是/否, not 是的/没有 "don't have").
+TEST(Confirmations, QuestionsAndAnswersInThePlayersLanguage) {
+    struct Case { const char* lang; const char* yes; const char* no; const char* review; const char* quit; };
+    for (const Case& c : {Case{"en", "Yes", "No", "Enjoying the game?", "Quit the game?"},
+                          Case{"ko", "예", "아니요", "게임이 재미있나요?", "게임을 종료할까요?"},
+                          Case{"zh-CN", "是", "否", "喜欢这款游戏吗？", "退出游戏？"},
+                          Case{"zh-TW", "是", "否", "喜歡這款遊戲嗎？", "退出遊戲？"},
+                          Case{"ja", "はい", "いいえ", "ゲームを楽しんでいますか？", "ゲームを終了しますか？"},
+                          Case{"de", "Ja", "Nein", "Gefällt dir das Spiel?", "Spiel beenden?"},
+                          Case{"ru", "Да", "Нет", "Нравится игра?", "Выйти из игры?"},
+                          Case{"id", "Ya", "Tidak", "Suka permainan ini?", "Keluar dari permainan?"},
+                          Case{"nl", "Yes", "No", "Enjoying the game?", "Quit the game?"}}) {
         SCOPED_TRACE(c.lang);
         GameSandbox box;
         box.writeSettings({{"f", "0"}, {"F1", false}, {"F2", 5}});   // the rating prompt comes up on stage selection
-        const std::string s = steps::toStage() + "dump\nnode btnYes\nnode btnNo\ntapnode btnNo\nwait 0.5\n" +
-                              "back\nwait 0.5\nback\nwait 0.3\ndump\nnode btnYes\nnode btnNo\n";
+        const std::string ask = "node btnYes\nnode btnNo\nnode txtAsk0\nnode txtAsk1\n";
+        const std::string s = steps::toStage() + "dump\n" + ask + "tapnode btnNo\nwait 0.5\n" +
+                              "back\nwait 0.5\nback\nwait 0.3\ndump\n" + ask;
         GameRun run = box.play(s, {"--lang", c.lang});
-        ASSERT_EQ(run.lines.size(), 6u) << run.err;
+        ASSERT_EQ(run.lines.size(), 10u) << run.err;
         EXPECT_EQ(run.lines[0]["popup"], 5);
-        EXPECT_EQ(run.lines[3]["popup"], 1);
-        for (int at : {1, 4}) {
+        EXPECT_EQ(run.lines[5]["popup"], 1);
+        for (int at : {1, 6}) {
             EXPECT_EQ(run.lines[at]["title"], c.yes) << run.lines[at];
             EXPECT_EQ(run.lines[at + 1]["title"], c.no) << run.lines[at + 1];
+            EXPECT_EQ(run.lines[at + 2]["text"], at == 1 ? c.review : c.quit) << run.lines[at + 2];
+            const std::string note = run.lines[at + 3]["text"];
+            EXPECT_FALSE(note.empty());
+            // each line is drawn inside the panel, however long it is in this language
+            EXPECT_LE(run.lines[at + 2]["width"].get<float>() * run.lines[at + 2]["scale"].get<float>(), 500.5f);
+            EXPECT_LE(run.lines[at + 3]["width"].get<float>() * run.lines[at + 3]["scale"].get<float>(), 500.5f);
         }
+        const std::string english = run.lines[4]["text"];
+        EXPECT_EQ(english == "Please rate it in the store.", c.lang == std::string("en") || c.lang == std::string("nl"));
     }
 }
 

@@ -103,7 +103,8 @@ TEST(View, DoubleTapOnTheEmptyTableOrTheKeyZeroBringsBackTheFittedView) {
         {"taps too far apart", "tap " + table + "\nwait 0.1\ntap " + at(60, 8) + "\n", false},
     };
     for (const auto& c : cases) {
-        const std::string s = steps::toPlay() + "wait 1\nwheel " + at(f.x, f.y) + " 2\ndump\n" + c.action +
+        // zoomed about the corner itself, so the board grows away from it whatever the map's width
+        const std::string s = steps::toPlay() + "wait 1\nwheel " + table + " 2\ndump\n" + c.action +
                               "wait 0.5\ndump\n";
         GameRun run = box.play(s);
         ASSERT_EQ(run.lines.size(), 2u) << c.name << run.err;

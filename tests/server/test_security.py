@@ -80,7 +80,10 @@ class SecurityTest(unittest.TestCase):
             "a huge score": changed(lambda r: r.update(score=2 ** 63)),
             "a huge time": changed(lambda r: r["events"][pair_index].update(t=1e300)),
             "a huge elapsed": changed(lambda r: r.update(elapsed=1e300)),
-            "a wrong version": changed(lambda r: r.update(version=2)),
+            "a wrong version": changed(lambda r: r.update(version=3)),
+            "a shuffle the events do not make": changed(lambda r: r["shuffles"].append(1)),
+            "no shuffle record": changed(lambda r: r.pop("shuffles")),
+            "another version of the map": changed(lambda r: r.update(mapDigest="0" * 16)),
             "no events": changed(lambda r: r.update(events=[])),
             "the moves cut short": changed(lambda r: r.update(events=r["events"][: len(r["events"]) // 2])),
         }

@@ -47,7 +47,8 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(again["roundTotal"], best0 + p1["score"])
         self.assertTrue(again["repeat"])
-        # the same play written with its keys in another order and spaces is the same play
+        # the same play written with its keys in another order and spaces, and in the first version
+        # of the format (no shuffle record), is the same play
         text = '{ "score": %d, "elapsed": %s, "events": %s, "deal": %d, "map": "%s", "version": 1 }' % (
             p1["score"], repr(p1["elapsed"]), __import__("json").dumps(p1["events"]), p1["deal"], p1["map"])
         status, again = self.a.request("POST", "/v1/plays", text, token=t)

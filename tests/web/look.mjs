@@ -50,8 +50,8 @@ try {
     await page.touchscreen.tap(box.l + r.centreX * box.w / v.width, box.t + (v.height - r.centreY) * box.h / v.height);
     await sleep(1500);
     await page.screenshot({ path: path.join(shots, `${s.name}-world.png`) });
-    // a large board (round 6, stage 62), once its deal has ended
-    await page.goto(`http://127.0.0.1:${port}/index.html?seed=7&deal=5_61:1`);
+    // a large board of 144 tiles (round 6, stage 64), once its deal has ended
+    await page.goto(`http://127.0.0.1:${port}/index.html?seed=7&deal=5_63:1`);
     for (let i = 0; i < 400; i++) { const d = await ask('dump').catch(() => null); if (d && d.scene === 5 && d.step === 2) break; await sleep(50); }
     await sleep(1500);
     await page.screenshot({ path: path.join(shots, `${s.name}-board.png`) });

@@ -16,6 +16,13 @@ TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webmanifest': 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     _gz_cache = {}
+    isolated = False   # --isolated: cross-origin isolation, which gives the page a fine-grained timer
+
+    def end_headers(self):
+        if self.isolated:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
 
     def log_message(self, fmt, *args):
         if os.environ.get('SERVE_LOG'):
@@ -55,7 +62,9 @@ def main():
     ap.add_argument('--dir', required=True)
     ap.add_argument('--port', type=int, default=8080)
     ap.add_argument('--bind', default='0.0.0.0')
+    ap.add_argument('--isolated', action='store_true')
     a = ap.parse_args()
+    Handler.isolated = a.isolated
     os.chdir(a.dir)
     with Server((a.bind, a.port), Handler) as httpd:
         print(f'serving {a.dir} on port {httpd.server_address[1]}', flush=True)

@@ -8,6 +8,9 @@
                                    measure the committed maps again: the report and the sheets
     make_levels.py --tool PATH --check
                                    verify that the committed maps are what the generator makes
+    make_levels.py --tool PATH --reorder
+                                   put the committed maps of each round in order of difficulty
+                                   again (the generator's last step), then report as --report
     Without --tool only the generator's own deal simulation judges the maps.
 
 Each stage gets a tile count and a layer count from the difficulty curve (rounds start larger
@@ -443,20 +446,28 @@ def round_jobs():
     return jobs
 
 
+LAYER_WEIGHT = 0.25            # a layer more plays about as hard as a quarter more tiles
+PART_SPAN = 0.08               # neighbours of one figure are parted within this much difficulty
+
+
 def difficulty(lv):
-    """How hard a map plays: its tiles, weighted up for every layer above the first."""
-    return len(lv["tiles"]) * (1 + 0.12 * (layer_count(lv["tiles"]) - 1))
+    """How hard a map plays: its tiles, weighted up for every layer above the first (each
+    layer hides more of the board and orders more of the play)."""
+    return len(lv["tiles"]) * (1 + LAYER_WEIGHT * (layer_count(lv["tiles"]) - 1))
 
 
 def by_difficulty(levels):
     """The stages of one round renumbered from the easiest map to the hardest, so the round
     climbs steadily; two maps of the same figure next to each other are parted by moving the
-    next different one forward, when it plays about as hard."""
-    order = sorted(levels, key=lambda lv: (difficulty(lv), lv["design"]))
-    for i in range(1, len(order)):
+    next different one forward, when it plays about as hard (within PART_SPAN). The easiest
+    map stays first and the hardest last."""
+    order = sorted(levels, key=lambda lv: (difficulty(lv), lv["design"], signature(lv["tiles"])))
+    for i in range(1, len(order) - 1):
         if order[i]["family"] != order[i - 1]["family"]:
             continue
-        for j in range(i + 1, min(i + 4, len(order))):
+        for j in range(i + 1, min(i + 4, len(order) - 1)):
+            if difficulty(order[j]) > (1 + PART_SPAN) * difficulty(order[i]):
+                break
             if order[j]["family"] != order[i - 1]["family"]:
                 order.insert(i, order.pop(j))
                 break
@@ -751,6 +762,8 @@ def main():
     ap.add_argument("--check", action="store_true", help="verify the committed maps")
     ap.add_argument("--report", action="store_true",
                     help="only measure the committed maps: the report and the sheets")
+    ap.add_argument("--reorder", action="store_true",
+                    help="renumber the committed maps of each round by difficulty, then report")
     ap.add_argument("--tool", help="path of mahjong-tool, for the per-map deal figures")
     ap.add_argument("--seeds", type=int, default=200, help="deals per map for the tool")
     ap.add_argument("--no-sheet", action="store_true", help="skip the contact sheets")
@@ -759,8 +772,12 @@ def main():
 
     global TOOL
     TOOL = os.path.abspath(args.tool) if args.tool else None
-    if args.report:
+    if args.report or args.reorder:
         levels = read_maps()
+        if args.reorder:
+            levels = [lv for rnd in range(ROUNDS)
+                      for lv in by_difficulty([m for m in levels if m["round"] == rnd])]
+            write_maps(levels)
         figures = tool_stats(TOOL, levels, args.seeds) if TOOL else {}
         failing = write_report(levels, figures)
         if not args.no_sheet:

@@ -100,7 +100,7 @@ def layouts():
                            text("txtTime", (512, 740), "00:00"), timeback))
     for name in ("popupExit.csb", "popupReview.csb"):
         write(name, root(node("Node", "popup", (0, 0), (1024, 768), [0, 0], [
-            text("txtQuestion", (512, 420), name.split(".")[0]),
+            text("txtAsk0", (512, 440), name.split(".")[0]), text("txtAsk1", (512, 400), "note"),
             button("btnYes", (412, 300), (160, 80)), button("btnNo", (612, 300), (160, 80))])))
     write("popupSetting.csb", root(button("btnBack", (880, 620), (80, 80)),
                                    node("Node", "node", (0, 0), (1024, 768), [0, 0],

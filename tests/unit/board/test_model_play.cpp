@@ -113,8 +113,8 @@ TEST(ModelPlay, APlayShowsTheFirstDealProvenClearableFromItsNumber) {
         const char* map;
         long deal, shown;
     } cases[] = {
-        {"1_5", 4, 5},     // the raw deal splits pairs and no clearing is found: the next number
-        {"3_60", 13, 13},  // it splits pairs too, but the solver clears it: kept
+        {"1_22", 12, 13},  // the raw deal splits pairs and no clearing is found: the next number
+        {"3_37", 24, 24},  // it splits pairs too, but the solver clears it: kept
         {"2_30", 7, 7},    // placed pair by pair: its own proof
     };
     for (const auto& c : cases) {

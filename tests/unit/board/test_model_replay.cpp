@@ -1,6 +1,9 @@
 // Replays: the file format, its strict reading, and the check that re-plays a record on the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ModelFixture.h"
@@ -114,9 +117,17 @@ TEST_F(ReplayTest, MalformedFilesAndUnknownMapsAreRefused) {
         {"{\"version\":1}", "no \"map\""},
         {good.substr(0, good.size() - 1) + ",\"extra\":1}", "a key the format does not have"},
         {"{\"version\":1,\"version\":1,\"map\":\"0_3\"" + tail.substr(0, tail.size() - 1) + "}", "twice"},
-        {"{\"version\":2,\"map\":\"0_3\"" + tail, "version"},
-        {"{\"version\":1,\"map\":\"../../etc/passwd\"" + tail, "map name"},
-        {"{\"version\":1,\"map\":\"0_3/x\"" + tail, "map name"},
+        {"{\"version\":3,\"map\":\"0_3\"" + tail, "version"},
+        {"{\"version\":0,\"map\":\"0_3\"" + tail, "version"},
+        {edited(",\"shuffles\":[]", ""), "no \"shuffles\""},
+        {edited("\"version\":2", "\"version\":1"), "a key the format does not have"},
+        {edited("\"shuffles\":[]", "\"shuffles\":[0]"), "count of tries"},
+        {edited("\"shuffles\":[]", "\"shuffles\":[17]"), "count of tries"},
+        {edited("\"shuffles\":[]", "\"shuffles\":{}"), "\"shuffles\" is not a list"},
+        {edited("\"mapDigest\":\"", "\"mapDigest\":\"X"), "16 hex digits"},
+        {edited("\"mapDigest\":\"" + play.mapDigest.substr(0, 1), "\"mapDigest\":\"G"), "16 hex digits"},
+        {"{\"version\":2,\"map\":\"../../etc/passwd\"" + tail, "map name"},
+        {"{\"version\":2,\"map\":\"0_3/x\"" + tail, "map name"},
         {edited("\"deal\":77", "\"deal\":-1"), "deal"},
         {edited("\"deal\":77", "\"deal\":7.5"), "deal"},
         {edited("\"events\":[", "\"events\":[{\"t\":1,\"undo\":true,\"redo\":true},"), "is not {\"t\":T, action}"},
@@ -139,6 +150,122 @@ TEST_F(ReplayTest, MalformedFilesAndUnknownMapsAreRefused) {
     std::string bad = good;
     bad.insert(bad.find("\"map\""), "\"\xff\":1,");
     EXPECT_FALSE(board::checkReplay(bad, maps).valid);
+}
+
+// A play on the turtle that shuffles twice, then takes the first free pair until it clears, so that
+// a pair or redo also shuffles a board left without a free pair; the first deal from `from` on where
+// some shuffle took more than one try.
+board::Play shuffledPlay(const board::LevelMap& map, long from = 1) {
+    for (long deal = from; deal < from + 400; ++deal) {
+        board::Play p(map, "0_4", deal);
+        double t = 0;
+        for (int s = 0; s < 2; ++s) {
+            p.setTime(t += 1);
+            p.shuffle();
+        }
+        for (int m = 0; m < 2000 && !p.cleared(); ++m) {
+            p.setTime(t += 0.5);
+            if (const auto h = p.board().hint()) p.pair(h->first, h->second);
+            else p.shuffle();
+        }
+        if (!p.cleared()) continue;
+        const std::vector<int>& tries = p.board().shuffleTries();
+        if (std::any_of(tries.begin(), tries.end(), [](int k) { return k > 1; })) {
+            p.advance(board::kScoreDelay);
+            return p;
+        }
+    }
+    ADD_FAILURE() << "no play whose shuffle took more than one try";
+    return board::Play();
+}
+
+TEST_F(ReplayTest, ARecordHoldsItsShufflesAndChecksThemWithoutTheProof) {
+    const board::Play p = shuffledPlay(model::mapOf(maps.maps[1].second));
+    const board::Replay r = recordOf(p);
+    ASSERT_EQ(r.version, 2);
+    ASSERT_GE(r.shuffles.size(), 3u) << "two shuffle events and at least one a pair made";
+    const board::ReplayCheck ok = board::checkReplay(board::toJson(r), maps);
+    ASSERT_TRUE(ok.valid) << ok.reason;
+    EXPECT_EQ(ok.score, p.score());
+
+    size_t many = 0;   // the shuffle that took more than one try
+    while (r.shuffles[many] == 1) ++many;
+    auto with = [&](std::vector<int> shuffles) {
+        board::Replay t = r;
+        t.shuffles = std::move(shuffles);
+        return board::checkReplay(board::toJson(t), maps);
+    };
+    std::vector<int> fewer = r.shuffles, more = r.shuffles, missing = r.shuffles, extra = r.shuffles, past = r.shuffles;
+    --fewer[many];
+    ++more[many];
+    missing.pop_back();
+    extra.push_back(1);
+    past[0] = 2;   // the first shuffle's one try proved itself
+    ASSERT_EQ(r.shuffles[0], 1);
+    const struct {
+        std::vector<int> shuffles;
+        const char* reason;
+    } cases[] = {
+        {fewer, "event"},   // another board: a later move is refused (or the shuffle itself)
+        {more, "event"},
+        {missing, "a shuffle the record does not hold"},
+        {extra, "the events make"},
+        {past, "takes more tries than the game does"},
+        {std::vector<int>(r.shuffles.size(), 1), "event"},
+    };
+    for (const auto& c : cases) {
+        const board::ReplayCheck bad = with(c.shuffles);
+        EXPECT_FALSE(bad.valid) << ::testing::PrintToString(c.shuffles);
+        EXPECT_NE(bad.reason.find(c.reason), std::string::npos) << c.reason << " / " << bad.reason;
+    }
+
+    // the record names the map it was played on: another version of the map is refused as such
+    ASSERT_EQ(r.mapDigest, board::digestOf(model::mapOf(maps.maps[1].second)));
+    board::Replay elsewhere = r;
+    elsewhere.map = "0_3";   // the pyramid
+    board::ReplayCheck c = board::checkReplay(board::toJson(elsewhere), maps);
+    EXPECT_FALSE(c.valid);
+    EXPECT_NE(c.reason.find("map 0_3 is not the map the play was made on"), std::string::npos) << c.reason;
+    // a version-2 record written before it held the digest still checks
+    board::Replay undigested = r;
+    undigested.mapDigest.clear();
+    EXPECT_EQ(board::toJson(undigested).find("mapDigest"), std::string::npos);
+    c = board::checkReplay(board::toJson(undigested), maps);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(board::toJson(board::upgraded(undigested, c)), board::toJson(r)) << "the canonical form has it";
+}
+
+TEST_F(ReplayTest, AVersionOneRecordWithShufflesStillChecks) {
+    // written by the game before records held their shuffles: one of them took several tries
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/replays/shuffled-v1.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    board::Replay r;
+    std::string reason;
+    ASSERT_TRUE(board::parseReplay(text, r, reason)) << reason;
+    EXPECT_EQ(r.version, 1);
+    EXPECT_EQ(board::toJson(r), text) << "a version-1 record is written back as it was";
+    const board::ReplayCheck c = board::checkReplay(text, maps);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_TRUE(c.cleared);
+    EXPECT_EQ(c.score, 9958);
+    // written as version 2 with the shuffles found, it is the same play, checked by its record alone
+    const board::Replay up = board::upgraded(r, c);
+    EXPECT_EQ(up.version, 2);
+    EXPECT_EQ(up.shuffles.size(), 4u);
+    EXPECT_TRUE(std::any_of(up.shuffles.begin(), up.shuffles.end(), [](int k) { return k > 1; }));
+    EXPECT_TRUE(board::checkReplay(board::toJson(up), maps).valid);
+    // its shuffles are found again, not asked of the solver: one try each would not do
+    board::Replay oneTry = r;
+    oneTry.version = 2;
+    oneTry.shuffles.assign(4, 1);
+    EXPECT_FALSE(board::checkReplay(board::toJson(oneTry), maps).valid);
+    // and a version-1 record with a changed move is still refused, search or not
+    const size_t at = text.find("\"pair\":[0,81]");
+    ASSERT_NE(at, std::string::npos);
+    std::string moved = text;
+    moved.replace(at, 14, "\"pair\":[0,82]");
+    EXPECT_FALSE(board::checkReplay(moved, maps).valid);
 }
 
 TEST(ReplayMaps, MapNamesAreDigitsAndAnUnderscoreOnly) {

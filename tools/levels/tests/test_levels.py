@@ -199,6 +199,23 @@ class CommittedMapsTest(unittest.TestCase):
                 self.assertLessEqual(max(w, h), board.GRID_MAX)
                 self.assertGreaterEqual(board.worst_fit(tiles), make_levels.MIN_FIT)
 
+    def test_few_faces_are_partly_hidden(self):
+        shares = {key: board.partly_covered_share(t) for key, t in self.maps.items()}
+        worst = max(shares, key=shares.get)
+        self.assertLessEqual(shares[worst], make_levels.MAX_PARTLY, "%d_%d" % worst)
+        self.assertLessEqual(make_levels.median(shares.values()), make_levels.MEDIAN_PARTLY)
+
+    def test_no_figure_fills_a_round(self):
+        import collections
+        with open(make_levels.MANIFEST) as f:
+            rows = [line.rstrip("\n").split("\t") for line in f]
+        self.assertEqual(len(rows), make_levels.ROUNDS * make_levels.STAGES)
+        for r in range(make_levels.ROUNDS):
+            counts = collections.Counter(fam for key, _, fam in rows
+                                         if key.startswith("%d_" % r))
+            family, most = counts.most_common(1)[0]
+            self.assertLessEqual(most, make_levels.MAX_FAMILY, "round %d: %s" % (r, family))
+
     def test_no_two_maps_alike(self):
         seen = {}
         for key, tiles in self.maps.items():
@@ -222,6 +239,35 @@ class CommittedMapsTest(unittest.TestCase):
                 prev = [len(self.maps[r - 1, s]) for s in range(make_levels.STAGES)]
                 self.assertGreater(sum(counts), sum(prev), "round %d is not harder" % r)
 
+    def test_every_round_runs_from_its_easiest_map_to_its_hardest(self):
+        for r in range(make_levels.ROUNDS):
+            hard = [make_levels.difficulty({"tiles": board.normalise(self.maps[r, s])})
+                    for s in range(make_levels.STAGES)]
+            with self.subTest(round=r):
+                self.assertEqual(hard[0], min(hard))
+                self.assertEqual(hard[-1], max(hard))
+                # by sixths the round only climbs, and no map plays much easier than the one
+                # before it (neighbours of one figure are parted, a little out of order)
+                sixths = [sum(hard[k:k + 12]) / 12 for k in range(0, make_levels.STAGES, 12)]
+                self.assertEqual(sixths, sorted(sixths))
+                self.assertLess(sixths[0], sixths[-1])
+                for s in range(1, make_levels.STAGES):
+                    self.assertGreaterEqual(hard[s] * (1 + make_levels.PART_SPAN), hard[s - 1],
+                                            "%d_%d" % (r, s))
+
+    def test_order_by_difficulty_keeps_the_ends_and_parts_neighbours(self):
+        def lv(n, layers, family):
+            tiles = row(n) + [(2, 0, z) for z in range(1, layers)]
+            return {"tiles": tiles, "family": family, "design": family}
+        # a row of 30 with a stack of three plays as hard as 48 flat tiles
+        levels = [lv(40, 1, "a"), lv(60, 1, "c"), lv(20, 1, "a"), lv(22, 1, "b"),
+                  lv(30, 3, "a"), lv(22, 1, "a")]
+        out = make_levels.by_difficulty(levels)
+        self.assertEqual([x["stage"] for x in out], list(range(6)))
+        self.assertEqual([len(x["tiles"]) for x in out], [20, 22, 22, 40, 32, 60])
+        # the second 22 is parted from the 20 of its figure; 60, the hardest, is not moved
+        # forward to part 40 and 48, though it is of another figure
+        self.assertEqual([x["family"] for x in out], ["a", "b", "a", "a", "a", "c"])
 
 if __name__ == "__main__":
     unittest.main()
