@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "A11yTexts.h"
 #include "NuvLayer.h"
 
 #include "Logo.h"
@@ -48,6 +49,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
             NuvLayer* layer = NuvLayer::running();
             return layer && layer->pressNamed(id);
         });
+    setLabelGetter([] {
+        const int slot = a11y::slot();
+        return eng::Application::Labels{a11y::groupLabel(slot), a11y::boardLabel(slot)};
+    });
     if (eng::Scene* logo = Logo::createScene()) director->runWithScene(logo);
     return true;
 }

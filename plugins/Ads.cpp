@@ -13,21 +13,33 @@ Ads* Ads::getInstance() {
     return &instance;
 }
 
-void Ads::init() { calls_.push_back("init"); }
+void Ads::record(const std::string& call) {
+    ++counts_[call];
+    if (recording_) calls_.push_back(call);
+}
+
+size_t Ads::callCount(const std::string& call) const {
+    auto it = counts_.find(call);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+void Ads::init() { record("init"); }
 
 bool Ads::isAvailable(const std::string& name) const { return demo_ && name == "home"; }
 
 void Ads::cache(const std::string& name) {
-    calls_.push_back("cache " + name);
+    record("cache " + name);
     if (listener_ && isAvailable(name)) listener_->adViewDidReceiveAd(name);
 }
 
 void Ads::show(const std::string& name) {
-    calls_.push_back("show " + name);
+    record("show " + name);
     if (!isAvailable(name)) return;
     if (isBannerShown()) return;
     hide(name);
-    calls_.pop_back();   // the hide above is bookkeeping, not a call the game made
+    // the hide above is bookkeeping, not a call the game made
+    if (recording_) calls_.pop_back();
+    --counts_["hide " + name];
 
     const float h = eng::Director::getInstance()->getVisibleSize().height;
     auto* box = ColorRect::create(eng::Size{kBannerWidth, h}, eng::Color3B{40, 40, 48}, 235);
@@ -58,7 +70,7 @@ void Ads::show(const std::string& name) {
 }
 
 void Ads::hide(const std::string& name) {
-    calls_.push_back("hide " + name);
+    record("hide " + name);
     if (name != "home" || !banner_) return;
     banner_->removeFromParentAndCleanup(true);
     banner_->release();

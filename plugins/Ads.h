@@ -4,6 +4,8 @@
 // edge of the screen, so the layout that makes room for it can be seen and tested.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,12 @@ public:
     void setDemoMode(bool on) { demo_ = on; }
     bool isDemoMode() const { return demo_; }
     bool isBannerShown() const;           // the demo banner is on screen
-    const std::vector<std::string>& calls() const { return calls_; }   // "show home", "cache gameover", ...
-    void clearCalls() { calls_.clear(); }
+    // How many times each call ("show home", "cache gameover", ...) was made this run, and, while
+    // recording (tests turn it on), the calls in order.
+    size_t callCount(const std::string& call) const;
+    void setRecording(bool on) { recording_ = on; }
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); counts_.clear(); }
 
     static constexpr float kBannerWidth = 200.0f;   // panels move to x = 220 beside it
 
@@ -46,7 +52,10 @@ private:
     AdsListener* listener_ = nullptr;
     bool demo_ = false;
     eng::Node* banner_ = nullptr;   // retained while it exists
+    bool recording_ = false;
     std::vector<std::string> calls_;
+    std::map<std::string, size_t> counts_;   // one entry a placement and kind of call
+    void record(const std::string& call);
 };
 
 }  // namespace plugins

@@ -40,7 +40,7 @@ void Analytics::dispatch() {
             for (const std::string& line : queue_) out << line << '\n';
         }
     }
-    sent_.insert(sent_.end(), queue_.begin(), queue_.end());
+    if (recording_) sent_.insert(sent_.end(), queue_.begin(), queue_.end());
     queue_.clear();
 }
 

@@ -18,11 +18,14 @@ public:
     void dispatch();
     void setIdfaEnabled(bool on);
 
-    const std::vector<std::string>& sent() const { return sent_; }   // every line dispatched this run
+    // every line dispatched this run while recording (tests turn it on; the game keeps none)
+    void setRecording(bool on) { recording_ = on; }
+    const std::vector<std::string>& sent() const { return sent_; }
     void clearSent() { sent_.clear(); }
 
 private:
     std::string path_;
+    bool recording_ = false;
     std::vector<std::string> queue_;
     std::vector<std::string> sent_;
 };

@@ -34,11 +34,9 @@ EM_JS(char*, plugins_web_setting, (const char* which), {
   return p;
 });
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
+
+#include "engine/io/AtomicFile.h"
 #endif
 
 namespace plugins {
@@ -52,29 +50,6 @@ constexpr const char* kQueueDir = "online-queue";
 constexpr double kMaxBackoff = 60;
 
 #ifndef __EMSCRIPTEN__
-// Written whole or not at all, readable by the player alone: the token is a password.
-bool writePrivate(const std::string& path, const std::string& data) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -252,7 +227,8 @@ void OnlineServices::saveCredentials() {
 #ifdef __EMSCRIPTEN__
     writeKey("mahjong.online", j.dump());
 #else
-    if (!writePrivate(path, j.dump(1))) eng::log("online: %s cannot be written; the player registers again next time", path.c_str());
+    // written whole or not at all, readable by the player alone: the token is a password
+    if (!eng::saveFileAtomically(path, j.dump(1), "online", 0600)) eng::log("online: %s cannot be written; the player registers again next time", path.c_str());
 #endif
 }
 
@@ -287,7 +263,7 @@ void OnlineServices::submitPlay(const std::string& replayJson, const std::string
     std::snprintf(name, sizeof name, "%014lld-%04u.json", ms, seq_++ % 10000);
     p.file = name;
     const json e = {{"path", p.path}, {"body", p.body}};
-    if (!writePrivate((dir / name).string(), e.dump()))
+    if (!eng::saveFileAtomically((dir / name).string(), e.dump(), "online", 0600))
         eng::log("online: %s cannot be written; this play is sent from memory only", (dir / name).c_str());
 #endif
     queue_.push_back(p);

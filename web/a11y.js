@@ -40,9 +40,23 @@
     try { return JSON.parse(m.mahjong.ask(name, argument || '')); } catch (e) { return null; }
   }
 
+  // The group's and the canvas's names in the game's language (English until the game answers).
+  var labelled = '';
+  function label() {
+    var l = ask('labels');
+    if (!l || !l.group) return;
+    var key = JSON.stringify(l);
+    if (key === labelled) return;
+    labelled = key;
+    controls.setAttribute('aria-label', l.group);
+    canvas.setAttribute('aria-label', l.board);
+    if (l.lang) controls.lang = canvas.lang = l.lang;
+  }
+
   // The stand-in buttons follow the controls on screen (scenes and popups change them).
   var shown = '';
   function refresh() {
+    label();
     var list = ask('controls');
     if (!list) return;
     var key = JSON.stringify(list);

@@ -8,6 +8,7 @@
 #include "ClearingPlan.h"
 #include "GameData.h"
 #include "GamePlay.h"
+#include "HintAdvisor.h"
 #include "MainGame.h"
 #include "NodeUtil.h"
 #include "NuvLayer.h"
@@ -151,6 +152,27 @@ bool freePair(Vec2& first, Vec2& second, int* tiles) {
     return false;
 }
 
+bool deadEndPair(Vec2& first, Vec2& second) {
+    auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
+    if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
+    const board::Board& model = game->board->model().board();
+    constexpr uint64_t kBudget = 20000;   // a verdict the budget leaves open counts as no dead end
+    if (clearsFrom(model, kBudget) == 0) return false;
+    auto cardOf = [game](int tile) { return game->board->tiles.at(static_cast<size_t>(tile)); };
+    const std::vector<int>& order = model.order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!model.isFree(order[i])) continue;
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            if (model.check(order[i], order[j]) != board::MoveError::None) continue;
+            board::Board after = model;
+            const board::Outcome o = after.match(order[i], order[j]);
+            if (o.cleared || o.shuffled || clearsFrom(after, kBudget) != 0) continue;
+            if (reachablePoint(game, cardOf(order[i]), first) && reachablePoint(game, cardOf(order[j]), second)) return true;
+        }
+    }
+    return freePair(first, second);
+}
+
 bool hintedPair(Vec2& first, Vec2& second) {
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
     if (!game || !game->board || !game->board->isBuilt() || game->curPopup) return false;
@@ -257,13 +279,8 @@ std::string dumpState() {
         "panelOpacity",
         std::to_string(layer && layer->curPopup && layer->curPopup->panel ? layer->curPopup->panel->getOpacity() : 0));
     field("banner", boolText(plugins::Ads::getInstance()->isBannerShown()));
-    int gameoverCached = 0, gameoverShown = 0;
-    for (const std::string& call : plugins::Ads::getInstance()->calls()) {
-        gameoverCached += call == "cache gameover";
-        gameoverShown += call == "show gameover";
-    }
-    field("gameoverCached", std::to_string(gameoverCached));
-    field("gameoverShown", std::to_string(gameoverShown));
+    field("gameoverCached", std::to_string(plugins::Ads::getInstance()->callCount("cache gameover")));
+    field("gameoverShown", std::to_string(plugins::Ads::getInstance()->callCount("show gameover")));
     field("adPending", boolText(data->popupAdPending));
     auto* services = plugins::GameServices::getInstance();
     field("signedIn", boolText(services->isSignedIn()));
@@ -285,6 +302,25 @@ std::string dumpState() {
     for (const auto& [name, count] : eng::Texture2D::decodeCounts())
         decodes += (decodes.size() > 1 ? "," : "") + eng::jsonQuote(name) + ":" + std::to_string(count);
     field("decodes", decodes + "}");
+    // What the game holds: live objects and everything kept in caches and records. Taken at the same
+    // point of two plays of one deal, each count must be the same (the memory test).
+    eng::Director* director = eng::Director::getInstance();
+    auto* nullAudio = dynamic_cast<eng::NullAudioEngine*>(eng::AudioEngine::getInstance());
+    const std::pair<const char*, size_t> held[] = {
+        {"refs", eng::Ref::liveObjectCount()},
+        {"autoreleased", eng::AutoreleasePool::getInstance()->size()},
+        {"textures", director->getTextureCache()->getTextureCount()},
+        {"spriteFrames", eng::SpriteFrameCache::getInstance()->getSpriteFrameCount()},
+        {"actions", director->getActionManager()->count()},
+        {"schedules", director->getScheduler()->count()},
+        {"listeners", director->getEventDispatcher()->getListenerCount()},
+        {"audioCalls", nullAudio ? nullAudio->calls.size() : 0},
+        {"adCalls", plugins::Ads::getInstance()->calls().size()},
+        {"analyticsSent", plugins::Analytics::getInstance()->sent().size()},
+    };
+    std::string census = "{";
+    for (const auto& [name, count] : held) census += (census.size() > 1 ? ",\"" : "\"") + std::string(name) + "\":" + std::to_string(count);
+    field("held", census + "}");
     return o + "}";
 }
 

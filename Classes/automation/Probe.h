@@ -17,6 +17,10 @@ std::string describeNode(const std::string& path);
 eng::Vec2 centreOf(const eng::Node* node);
 // A free pair worth taking, as two tap points a finger can reach; false when none is or no board is up.
 bool freePair(eng::Vec2& first, eng::Vec2& second, int* tiles = nullptr);   // tiles: the two tile numbers
+// A careless player's pair: a free pair whose taking leaves the board unclearable though a pair is
+// still free (so the board does not shuffle itself); while none is free, what freePair gives. False
+// once the board cannot be cleared, or as freePair.
+bool deadEndPair(eng::Vec2& first, eng::Vec2& second);
 // The pair the last hint shows, as two tap points; false when it shows none (or it is taken already).
 bool hintedPair(eng::Vec2& first, eng::Vec2& second);
 // Registers "dump", "node" and "hint" with the engine's automation hooks.

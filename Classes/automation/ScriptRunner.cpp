@@ -145,7 +145,7 @@ void ScriptRunner::loadText(std::string_view text, const std::string& nameForLog
                 bad("unknown key name");
                 continue;
             }
-        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "hintpair" && c.verb != "dump" && c.verb != "quit" && c.verb != "kill" &&
+        } else if (c.verb != "back" && c.verb != "pair" && c.verb != "deadpair" && c.verb != "hintpair" && c.verb != "dump" && c.verb != "quit" && c.verb != "kill" &&
                    c.verb != "background" && c.verb != "foreground") {
             bad("unknown command");
             continue;
@@ -165,16 +165,16 @@ void ScriptRunner::tapAt(const Vec2& p) {
     steps_.push_back([p] { sendTouch(EventDispatcher::TouchPhase::Ended, p); });
 }
 
-void ScriptRunner::pairWhenInPlay(int framesLeft) {
+void ScriptRunner::pairWhenInPlay(int framesLeft, bool careless) {
     // a board still dealing or shuffling is waited for (up to framesLeft frames), as a player would
     auto* game = dynamic_cast<MainGame*>(NuvLayer::running());
     const bool dealing = game && game->board && game->board->getStep() != 2 && !game->curPopup;
     if (dealing && framesLeft > 0) {
-        steps_.push_front([this, framesLeft] { pairWhenInPlay(framesLeft - 1); });
+        steps_.push_front([this, framesLeft, careless] { pairWhenInPlay(framesLeft - 1, careless); });
         return;
     }
     Vec2 a, b;
-    if (!probe::freePair(a, b)) return;
+    if (!(careless ? probe::deadEndPair(a, b) : probe::freePair(a, b))) return;
     steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Ended, b); });
     steps_.push_front([b] { sendTouch(EventDispatcher::TouchPhase::Began, b); });
     steps_.push_front([a] { sendTouch(EventDispatcher::TouchPhase::Ended, a); });
@@ -239,6 +239,8 @@ void ScriptRunner::run(const Command& c) {
         });
     } else if (v == "pair") {
         pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
+    } else if (v == "deadpair") {
+        pairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())), true);
     } else if (v == "hintpair") {
         hintPairWhenInPlay(static_cast<int>(std::lround(10.0 / director->getAnimationInterval())));
     } else if (v == "shot") {

@@ -17,6 +17,9 @@
 //   pair                tap a free pair as a careful player would (high and crowded tiles first,
 //                       each where no button or other tile covers it); a board still dealing or
 //                       shuffling is waited for, up to 10 s; nothing when no pair is free
+//   deadpair            tap a free pair that leaves the board unclearable (a pair still free, so it
+//                       does not shuffle itself), as a careless player might; while no such pair is
+//                       free, a pair as `pair` takes it; nothing once the board cannot be cleared
 //   hintpair            press the hint as the player would (it costs its time), then tap the two tiles
 //                       it shows; a board still dealing or shuffling is waited for, up to 10 s;
 //                       nothing is tapped when the hint shows no pair
@@ -61,7 +64,7 @@ private:
     };
     void run(const Command& c);   // false when the command keeps the rest for later frames
     void tapAt(const eng::Vec2& p);
-    void pairWhenInPlay(int framesLeft);
+    void pairWhenInPlay(int framesLeft, bool careless = false);
     void hintPairWhenInPlay(int framesLeft);
     void tapHinted();
 

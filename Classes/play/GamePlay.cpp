@@ -399,7 +399,8 @@ std::string GamePlay::hintCard() {
     removeCard();   // a pending selection ends whatever the hint shows
     if (lastHint_.kind == HintAdvice::Kind::Dead) {
         const int slot = a11y::slot();
-        const std::string note = lastHint_.undos > 0
+        const std::string note = lastHint_.undos == 1 ? std::string(texts::get(texts::DEAD_UNDO_ONE, slot))
+                                 : lastHint_.undos > 0
                                      ? strFormat(texts::get(texts::DEAD_UNDO, slot), lastHint_.undos)
                                      : std::string(texts::get(texts::DEAD_SHUFFLE, slot));
         a11y::announce(note);
@@ -486,7 +487,16 @@ bool GamePlay::undoCard() {
     cursor.follow(*this);
     setBoardSize(autoZoom(), 2.0f);
     setCardColor();
+    announcePair(a11y::Say::Undone, pair);
     return true;
+}
+
+void GamePlay::announcePair(a11y::Say what, const std::pair<int, int>& pair) {
+    a11y::Fill said;
+    said.a = spokenTile(pair.first);
+    said.b = spokenTile(pair.second);
+    said.n = static_cast<int>(play.board().order().size());
+    a11y::announce(a11y::say(what, a11y::slot(), said));
 }
 
 bool GamePlay::redoCard() {
@@ -500,6 +510,7 @@ bool GamePlay::redoCard() {
     left->stopAllActions();
     right->stopAllActions();
     const Vec2 meet = (left->getV() + right->getV()) / 2;
+    announcePair(a11y::Say::Redone, pair);
     cardMoveSet(left, right, meet, outcome);
     createEffect(meet);
     return true;

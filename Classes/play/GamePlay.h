@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "A11yTexts.h"
 #include "BoardView.h"
 #include "BoardCursor.h"
 #include "Card.h"
@@ -98,7 +99,7 @@ public:
     // ---- shuffle, undo, redo, zoom
     void reShakeCard();              // the shuffle button: the model shuffles, the tiles fly out and in
     void reShakeCardFinish();
-    bool undoCard();
+    bool undoCard();                 // each says which pair came back (or left again) and the tiles left
     bool redoCard();
     // The fitted view for the tiles left (the auto-zoom as the board empties when on), reached in
     // `seconds`; the player's zoom and pan stay on top of it.
@@ -137,6 +138,7 @@ protected:
     GamePlay() = default;
 
 private:
+    void announcePair(a11y::Say what, const std::pair<int, int>& pair);
     bool mapFailed_ = false;
     HintAdvice lastHint_;
     void selectEffectAt(int which, const eng::Vec2& p);

@@ -319,7 +319,7 @@ void MainGame::pressButton(const char* name) {
     } else if (n == "btnHint") {
         Stats::getInstance()->countHint();
         const std::string note = board->hintCard();
-        setNodeText(findInRoot("txtHintNote"), note);
+        showHintNote(note);
         hintNoteEvents = note.empty() ? 0 : board->model().events().size();
     } else if (n == "btnUndo") {
         Stats::getInstance()->countUndo();
@@ -375,13 +375,36 @@ std::string MainGame::getTime() const {
 
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
+void MainGame::showHintNote(const std::string& note) {
+    auto* text = dynamic_cast<eng::ui::Text*>(findInRoot("txtHintNote"));
+    if (!text || !text->getParent()) return;
+    text->setScale(1.0f);
+    text->setString(note);
+    // The note lies over the board's top row: a dark plate behind it keeps it readable over any
+    // tile, and a note wider than the screen (a long language on a narrow one) is scaled to fit.
+    eng::Node* plate = childNamed(text->getParent(), "hintNotePlate");
+    if (!plate) plate = addFrameSprite(text->getParent(), "img/dim.png", text->getPosition(), text->getLocalZOrder() - 1, "hintNotePlate");
+    if (!plate) return;
+    plate->setVisible(!note.empty());
+    if (note.empty()) return;
+    const eng::Size box = text->getContentSize();
+    const float room = eng::Director::getInstance()->getVisibleSize().width - 40.0f;
+    const float fit = box.width > room && box.width > 0 ? room / box.width : 1.0f;
+    text->setScale(fit);
+    const eng::Size unit = plate->getContentSize();
+    if (unit.width <= 0 || unit.height <= 0) return;
+    plate->setPosition(text->getPosition());
+    plate->setScale((box.width * fit + 28.0f) / unit.width, (box.height * fit + 10.0f) / unit.height);
+    plate->setOpacity(170);
+}
+
 void MainGame::showFreePairs() {
     // Read from the model every frame, so a move, an undo, a redo or a shuffle shows at once.
     const int pairs = board && board->isBuilt() ? board->model().board().freePairs() : 0;
     // the hint's note on a dead board stays until the player does something
     if (hintNoteEvents && (!board || board->model().events().size() != hintNoteEvents)) {
         hintNoteEvents = 0;
-        setNodeText(findInRoot("txtHintNote"), "");
+        showHintNote("");
     }
     const int slot = a11y::slot();
     if (pairs == shownFreePairs && slot == shownFreePairsSlot) return;

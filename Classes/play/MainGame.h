@@ -52,6 +52,7 @@ public:
     std::string getTime() const;
     void playTime(float seconds);
     void showFreePairs();             // the count under the clock, when it changed
+    void showHintNote(const std::string& note);   // the hint's note on its plate ("": neither shown)
     void gameClear();
 
     board::PlaySetup playSetup;       // what this play starts from

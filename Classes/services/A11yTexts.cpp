@@ -16,7 +16,7 @@ const char* const kControls[] = {
     "btnTileL", "btnTileR", "btnThemeL", "btnThemeR", "cbSnd", "cbBgm", "cbZoom",
 };
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
-constexpr int kSays = 9;
+constexpr int kSays = 11;
 
 struct Language {
     const char* numbers[9];
@@ -35,6 +35,8 @@ struct Language {
     const char* off;
     const char* checked;        // {t} the control, {s} on or off
     const char* says[kSays];    // in the order of Say
+    const char* group;          // the page's list of stand-in buttons
+    const char* board;          // the canvas: what it is and how the keys play it
 };
 
 const Language kLanguages[12] = {
@@ -52,7 +54,10 @@ const Language kLanguages[12] = {
         "Round {n}", "Stage {n}", "on", "off", "{t}: {s}",
         {"{t} selected", "Pair taken, {n} tiles left", "Not a pair", "{t} is not free", "A star lost, {n} left",
          "A star won back, {n} now", "Stage cleared! Score {score}, time {time}, {n} stars", "Tiles shuffled",
-         "Hint: {a} and {b}"},
+         "Hint: {a} and {b}",
+         "Undone: {a} and {b} are back, {n} tiles left", "Redone: {a} and {b} taken again, {n} tiles left"},
+        "Game controls",
+        "Mahjong solitaire. Arrow keys, Home, End and Tab move over the tiles; Enter takes one.",
     },
     {   // ko
         {"일", "이", "삼", "사", "오", "육", "칠", "팔", "구"},
@@ -68,7 +73,10 @@ const Language kLanguages[12] = {
         "라운드 {n}", "스테이지 {n}", "켜짐", "꺼짐", "{t}: {s}",
         {"{t} 선택됨", "한 쌍을 가져갔습니다. 남은 패 {n}개", "짝이 맞지 않습니다", "{t}: 선택할 수 없습니다",
          "별 하나를 잃었습니다. 남은 별 {n}개", "별 하나를 되찾았습니다. 별 {n}개",
-         "스테이지 완료! 점수 {score}, 시간 {time}, 별 {n}개", "패를 섞었습니다", "힌트: {a}, {b}"},
+         "스테이지 완료! 점수 {score}, 시간 {time}, 별 {n}개", "패를 섞었습니다", "힌트: {a}, {b}",
+         "실행 취소: {a}, {b} 돌아옴. 남은 패 {n}개", "다시 실행: {a}, {b} 다시 가져감. 남은 패 {n}개"},
+        "게임 조작",
+        "마작 솔리테어. 방향키, Home, End, Tab으로 패 사이를 이동하고 Enter로 패를 고릅니다.",
     },
     {   // zh-CN
         {"一", "二", "三", "四", "五", "六", "七", "八", "九"},
@@ -83,7 +91,10 @@ const Language kLanguages[12] = {
          "上一套牌面", "下一套牌面", "上一个背景", "下一个背景", "音效", "音乐", "自动缩放"},
         "第{n}轮", "第{n}关", "开", "关", "{t}：{s}",
         {"已选择{t}", "消除一对，剩余{n}张牌", "不是一对", "{t}不可选", "失去一颗星，剩余{n}颗",
-         "重新获得一颗星，共{n}颗", "过关！得分{score}，用时{time}，{n}颗星", "已洗牌", "提示：{a}和{b}"},
+         "重新获得一颗星，共{n}颗", "过关！得分{score}，用时{time}，{n}颗星", "已洗牌", "提示：{a}和{b}",
+         "已撤销：{a}和{b}回到牌面，剩余{n}张牌", "已重做：再次消除{a}和{b}，剩余{n}张牌"},
+        "游戏控制",
+        "麻将接龙。用方向键、Home、End和Tab在牌之间移动，按Enter选牌。",
     },
     {   // zh-TW
         {"一", "二", "三", "四", "五", "六", "七", "八", "九"},
@@ -98,7 +109,10 @@ const Language kLanguages[12] = {
          "上一套牌面", "下一套牌面", "上一個背景", "下一個背景", "音效", "音樂", "自動縮放"},
         "第{n}輪", "第{n}關", "開", "關", "{t}：{s}",
         {"已選擇{t}", "消除一對，剩下{n}張牌", "不是一對", "{t}不可選", "失去一顆星，剩下{n}顆",
-         "重新獲得一顆星，共{n}顆", "過關！得分{score}，用時{time}，{n}顆星", "已洗牌", "提示：{a}和{b}"},
+         "重新獲得一顆星，共{n}顆", "過關！得分{score}，用時{time}，{n}顆星", "已洗牌", "提示：{a}和{b}",
+         "已復原：{a}和{b}回到牌面，剩下{n}張牌", "已重做：再次消除{a}和{b}，剩下{n}張牌"},
+        "遊戲控制",
+        "麻將接龍。用方向鍵、Home、End和Tab在牌之間移動，按Enter選牌。",
     },
     {   // ja
         {"一", "二", "三", "四", "五", "六", "七", "八", "九"},
@@ -114,7 +128,10 @@ const Language kLanguages[12] = {
         "ラウンド{n}", "ステージ{n}", "オン", "オフ", "{t}：{s}",
         {"{t}を選択", "ペアを取りました。残り{n}枚", "ペアではありません", "{t}は取れません",
          "星をひとつ失いました。残り{n}個", "星をひとつ取り戻しました。{n}個",
-         "ステージクリア！スコア{score}、タイム{time}、星{n}個", "シャッフルしました", "ヒント：{a}と{b}"},
+         "ステージクリア！スコア{score}、タイム{time}、星{n}個", "シャッフルしました", "ヒント：{a}と{b}",
+         "元に戻しました：{a}と{b}が戻りました。残り{n}枚", "やり直しました：{a}と{b}をもう一度取りました。残り{n}枚"},
+        "ゲームの操作",
+        "麻雀ソリティア。矢印キー、Home、End、Tabで牌を移動し、Enterで取ります。",
     },
     {   // es
         {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"},
@@ -132,7 +149,10 @@ const Language kLanguages[12] = {
         "Ronda {n}", "Fase {n}", "activado", "desactivado", "{t}: {s}",
         {"{t} seleccionada", "Pareja retirada, quedan {n} fichas", "No forman pareja", "{t} no está libre",
          "Una estrella perdida, quedan {n}", "Una estrella recuperada, ahora {n}",
-         "¡Fase superada! Puntuación {score}, tiempo {time}, {n} estrellas", "Fichas barajadas", "Pista: {a} y {b}"},
+         "¡Fase superada! Puntuación {score}, tiempo {time}, {n} estrellas", "Fichas barajadas", "Pista: {a} y {b}",
+         "Deshecho: vuelven {a} y {b}, quedan {n} fichas", "Rehecho: {a} y {b} retiradas otra vez, quedan {n} fichas"},
+        "Controles del juego",
+        "Solitario mahjong. Las flechas, Inicio, Fin y Tab recorren las fichas; Intro toma una.",
     },
     {   // fr
         {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"},
@@ -150,7 +170,10 @@ const Language kLanguages[12] = {
         "Manche {n}", "Niveau {n}", "activé", "désactivé", "{t} : {s}",
         {"{t} sélectionnée", "Paire retirée, il reste {n} tuiles", "Ce n'est pas une paire", "{t} n'est pas libre",
          "Une étoile perdue, il en reste {n}", "Une étoile regagnée, {n} maintenant",
-         "Niveau réussi ! Score {score}, temps {time}, {n} étoiles", "Tuiles mélangées", "Indice : {a} et {b}"},
+         "Niveau réussi ! Score {score}, temps {time}, {n} étoiles", "Tuiles mélangées", "Indice : {a} et {b}",
+         "Annulé : {a} et {b} reviennent, il reste {n} tuiles", "Rétabli : {a} et {b} retirées à nouveau, il reste {n} tuiles"},
+        "Commandes du jeu",
+        "Mahjong solitaire. Les flèches, Début, Fin et Tab parcourent les tuiles ; Entrée en prend une.",
     },
     {   // de
         {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"},
@@ -167,7 +190,10 @@ const Language kLanguages[12] = {
         "Runde {n}", "Stufe {n}", "an", "aus", "{t}: {s}",
         {"{t} gewählt", "Paar entfernt, noch {n} Steine", "Kein Paar", "{t} ist nicht frei",
          "Ein Stern verloren, noch {n}", "Ein Stern zurückgewonnen, jetzt {n}",
-         "Stufe geschafft! Punkte {score}, Zeit {time}, {n} Sterne", "Steine gemischt", "Tipp: {a} und {b}"},
+         "Stufe geschafft! Punkte {score}, Zeit {time}, {n} Sterne", "Steine gemischt", "Tipp: {a} und {b}",
+         "Rückgängig: {a} und {b} sind zurück, noch {n} Steine", "Wiederholt: {a} und {b} wieder entfernt, noch {n} Steine"},
+        "Spielsteuerung",
+        "Mahjong-Solitär. Pfeiltasten, Pos1, Ende und Tab wandern über die Steine; Eingabe nimmt einen.",
     },
     {   // it
         {"uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"},
@@ -186,7 +212,10 @@ const Language kLanguages[12] = {
         {"{t} selezionata", "Coppia tolta, restano {n} tessere", "Non è una coppia", "{t} non è libera",
          "Persa una stella, ne restano {n}", "Riconquistata una stella, ora {n}",
          "Livello superato! Punteggio {score}, tempo {time}, {n} stelle", "Tessere mescolate",
-         "Suggerimento: {a} e {b}"},
+         "Suggerimento: {a} e {b}",
+         "Annullato: tornano {a} e {b}, restano {n} tessere", "Ripetuto: {a} e {b} tolte di nuovo, restano {n} tessere"},
+        "Comandi del gioco",
+        "Solitario mahjong. Frecce, Home, Fine e Tab scorrono le tessere; Invio ne prende una.",
     },
     {   // ru
         {"один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"},
@@ -204,7 +233,10 @@ const Language kLanguages[12] = {
         "Раунд {n}", "Этап {n}", "вкл.", "выкл.", "{t}: {s}",
         {"Выбрано: {t}", "Пара снята, осталось костей: {n}", "Это не пара", "{t}: не свободна",
          "Звезда потеряна, осталось: {n}", "Звезда возвращена, теперь: {n}",
-         "Этап пройден! Очки: {score}, время: {time}, звёзд: {n}", "Кости перемешаны", "Подсказка: {a} и {b}"},
+         "Этап пройден! Очки: {score}, время: {time}, звёзд: {n}", "Кости перемешаны", "Подсказка: {a} и {b}",
+         "Отменено: {a} и {b} вернулись, осталось костей: {n}", "Повторено: {a} и {b} снова сняты, осталось костей: {n}"},
+        "Управление игрой",
+        "Маджонг-пасьянс. Стрелки, Home, End и Tab переходят по костям; Enter берёт кость.",
     },
     {   // pt
         {"um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove"},
@@ -222,7 +254,10 @@ const Language kLanguages[12] = {
         "Rodada {n}", "Fase {n}", "ligado", "desligado", "{t}: {s}",
         {"{t} selecionada", "Par retirado, restam {n} peças", "Não é um par", "{t} não está livre",
          "Uma estrela perdida, restam {n}", "Uma estrela recuperada, agora {n}",
-         "Fase concluída! Pontuação {score}, tempo {time}, {n} estrelas", "Peças embaralhadas", "Dica: {a} e {b}"},
+         "Fase concluída! Pontuação {score}, tempo {time}, {n} estrelas", "Peças embaralhadas", "Dica: {a} e {b}",
+         "Desfeito: {a} e {b} voltaram, restam {n} peças", "Refeito: {a} e {b} retiradas de novo, restam {n} peças"},
+        "Controles do jogo",
+        "Paciência mahjong. Setas, Home, End e Tab percorrem as peças; Enter pega uma.",
     },
     {   // id
         {"satu", "dua", "tiga", "empat", "lima", "enam", "tujuh", "delapan", "sembilan"},
@@ -240,7 +275,10 @@ const Language kLanguages[12] = {
         "Ronde {n}", "Tahap {n}", "aktif", "mati", "{t}: {s}",
         {"{t} dipilih", "Pasangan diambil, sisa {n} ubin", "Bukan pasangan", "{t} tidak bebas",
          "Satu bintang hilang, sisa {n}", "Satu bintang kembali, sekarang {n}",
-         "Tahap selesai! Skor {score}, waktu {time}, {n} bintang", "Ubin dikocok", "Petunjuk: {a} dan {b}"},
+         "Tahap selesai! Skor {score}, waktu {time}, {n} bintang", "Ubin dikocok", "Petunjuk: {a} dan {b}",
+         "Dibatalkan: {a} dan {b} kembali, sisa {n} ubin", "Diulang: {a} dan {b} diambil lagi, sisa {n} ubin"},
+        "Kontrol permainan",
+        "Solitaire mahjong. Tombol panah, Home, End, dan Tab berpindah antarubin; Enter mengambil satu.",
     },
 };
 
@@ -316,6 +354,9 @@ std::string say(Say what, int slot, const Fill& f) {
                                                  {"score", std::to_string(f.score)},
                                                  {"time", f.time}});
 }
+
+std::string groupLabel(int slot) { return language(slot).group; }
+std::string boardLabel(int slot) { return language(slot).board; }
 
 int slot() { return GameData::getInstance()->languageIndex; }
 

@@ -15,7 +15,7 @@ std::string tileState(int picture, bool free, int slot);
 // state; "" for a name without a label.
 std::string controlLabel(const std::string& node, int slot, bool checked = false);
 
-enum class Say { Selected, Pair, NotPair, NotFree, StarLost, StarWon, Cleared, Shuffled, Hint };
+enum class Say { Selected, Pair, NotPair, NotFree, StarLost, StarWon, Cleared, Shuffled, Hint, Undone, Redone };
 // A message with its blanks filled: {t} a tile, {a} and {b} two tiles, {n} a count, {score} and
 // {time} the result.
 struct Fill {
@@ -23,6 +23,10 @@ struct Fill {
     int n = 0, score = 0;
 };
 std::string say(Say what, int slot, const Fill& fill = {});
+
+// The page's labels: its group of stand-in buttons ("Game controls") and the board's canvas.
+std::string groupLabel(int slot);
+std::string boardLabel(int slot);
 
 // The slot of the game's language now.
 int slot();

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace eng {
 
@@ -23,46 +24,50 @@ void AudioEngine::setBackend(std::unique_ptr<AudioEngine> engine) {
     backend() = engine ? std::move(engine) : std::make_unique<NullAudioEngine>();
 }
 
-void NullAudioEngine::preloadEffect(const std::string& file) { calls.push_back("preloadEffect " + file); }
-void NullAudioEngine::unloadEffect(const std::string& file) { calls.push_back("unloadEffect " + file); }
+void NullAudioEngine::record(std::string line) {
+    if (recording) calls.push_back(std::move(line));
+}
+
+void NullAudioEngine::preloadEffect(const std::string& file) { record("preloadEffect " + file); }
+void NullAudioEngine::unloadEffect(const std::string& file) { record("unloadEffect " + file); }
 
 int NullAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     std::string line = "playEffect " + file;
     if (loop) line += " loop";
     if (pitch != 1 || pan != 0 || gain != 1) line += " " + number(pitch) + " " + number(pan) + " " + number(gain);
-    calls.push_back(line);
+    record(line);
     return nextId_++;
 }
 
-void NullAudioEngine::stopAllEffects() { calls.push_back("stopAllEffects"); }
-void NullAudioEngine::pauseAllEffects() { calls.push_back("pauseAllEffects"); }
-void NullAudioEngine::resumeAllEffects() { calls.push_back("resumeAllEffects"); }
+void NullAudioEngine::stopAllEffects() { record("stopAllEffects"); }
+void NullAudioEngine::pauseAllEffects() { record("pauseAllEffects"); }
+void NullAudioEngine::resumeAllEffects() { record("resumeAllEffects"); }
 
 void NullAudioEngine::setEffectsVolume(float v) {
     effectsVolume_ = v < 0 ? 0 : v > 1 ? 1 : v;
-    calls.push_back("setEffectsVolume " + number(effectsVolume_));
+    record("setEffectsVolume " + number(effectsVolume_));
 }
 
-void NullAudioEngine::preloadBackgroundMusic(const std::string& file) { calls.push_back("preloadBackgroundMusic " + file); }
+void NullAudioEngine::preloadBackgroundMusic(const std::string& file) { record("preloadBackgroundMusic " + file); }
 
 void NullAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
-    calls.push_back("playBackgroundMusic " + file + (loop ? " loop" : ""));
+    record("playBackgroundMusic " + file + (loop ? " loop" : ""));
     music_ = file;
     musicState_ = Music::Playing;
 }
 
 void NullAudioEngine::pauseBackgroundMusic() {
-    calls.push_back("pauseBackgroundMusic");
+    record("pauseBackgroundMusic");
     if (musicState_ == Music::Playing) musicState_ = Music::Paused;
 }
 
 void NullAudioEngine::resumeBackgroundMusic() {
-    calls.push_back("resumeBackgroundMusic");
+    record("resumeBackgroundMusic");
     if (musicState_ == Music::Paused) musicState_ = Music::Playing;
 }
 
 void NullAudioEngine::stopBackgroundMusic(bool releaseData) {
-    calls.push_back(releaseData ? "stopBackgroundMusic release" : "stopBackgroundMusic");
+    record(releaseData ? "stopBackgroundMusic release" : "stopBackgroundMusic");
     musicState_ = Music::Stopped;
     if (releaseData) music_.clear();
 }
@@ -71,7 +76,7 @@ bool NullAudioEngine::isBackgroundMusicPlaying() { return musicState_ == Music::
 
 void NullAudioEngine::setBackgroundMusicVolume(float v) {
     musicVolume_ = v < 0 ? 0 : v > 1 ? 1 : v;
-    calls.push_back("setBackgroundMusicVolume " + number(musicVolume_));
+    record("setBackgroundMusicVolume " + number(musicVolume_));
 }
 
 }  // namespace eng

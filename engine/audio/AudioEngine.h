@@ -35,9 +35,10 @@ public:
     virtual float getBackgroundMusicVolume() const = 0;
 };
 
-// Plays nothing; records every call as one line: "playEffect snd/btn.mp3", "playBackgroundMusic
-// snd/bgm.mp3 loop", "stopAllEffects", "setEffectsVolume 0.5", ... Music state is tracked so that
-// isBackgroundMusicPlaying answers as a real backend would.
+// Plays nothing. While `recording` is on (tests turn it on) each call is recorded as one line:
+// "playEffect snd/btn.mp3", "playBackgroundMusic snd/bgm.mp3 loop", "stopAllEffects",
+// "setEffectsVolume 0.5", ...; a game without a sound device keeps no line for every sound it plays.
+// Music state is tracked so that isBackgroundMusicPlaying answers as a real backend would.
 class NullAudioEngine : public AudioEngine {
 public:
     void preloadEffect(const std::string& file) override;
@@ -59,10 +60,12 @@ public:
     void setBackgroundMusicVolume(float volume) override;
     float getBackgroundMusicVolume() const override { return musicVolume_; }
 
+    bool recording = false;
     std::vector<std::string> calls;
     const std::string& currentMusic() const { return music_; }
 
 private:
+    void record(std::string line);
     enum class Music { Stopped, Playing, Paused };
     Music musicState_ = Music::Stopped;
     std::string music_;

@@ -62,6 +62,14 @@ public:
     }
     std::vector<Control> controls() const { return lister_ ? lister_() : std::vector<Control>{}; }
     bool pressControl(const std::string& id) { return presser_ ? presser_(id) : false; }
+    // The names the page gives its group of stand-in buttons and the game's canvas, in the game's
+    // language; empty until the game tells them.
+    struct Labels {
+        std::string group, board;
+    };
+    using LabelGetter = std::function<Labels()>;
+    void setLabelGetter(LabelGetter getter) { labeler_ = std::move(getter); }
+    Labels labels() const { return labeler_ ? labeler_() : Labels{}; }
 
 private:
     std::string language_ = "en";
@@ -74,6 +82,7 @@ private:
     bool reducedMotion_ = false;
     ControlLister lister_;
     ControlPresser presser_;
+    LabelGetter labeler_;
 };
 
 }  // namespace eng

@@ -217,6 +217,36 @@ void Texture2D::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
     frames::request();                                      // whatever shows it is drawn again
 }
 
+std::vector<uint8_t> Texture2D::reducePixels(const uint8_t* rgba, int w, int h, int factor, int& outW, int& outH) {
+    outW = outH = 0;
+    if (!rgba || w <= 0 || h <= 0 || factor < 1 || (factor & (factor - 1)) != 0) return {};
+    int shift = 0;
+    while ((1 << shift) < factor) ++shift;
+    outW = (w + factor - 1) / factor;
+    outH = (h + factor - 1) / factor;
+    std::vector<uint8_t> out(static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4);
+    std::vector<uint32_t> sums(static_cast<size_t>(outW) * 4);
+    for (int oy = 0; oy < outH; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y0 = oy * factor, y1 = std::min(y0 + factor, h);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                uint32_t* s = &sums[static_cast<size_t>(x >> shift) * 4];
+                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                s[0] += p[0]; s[1] += p[1]; s[2] += p[2]; s[3] += p[3];
+            }
+        }
+        uint8_t* dst = out.data() + static_cast<size_t>(oy) * static_cast<size_t>(outW) * 4;
+        const uint32_t rows = static_cast<uint32_t>(y1 - y0);
+        for (int ox = 0; ox < outW; ++ox) {
+            const uint32_t n = rows * static_cast<uint32_t>(std::min(factor, w - ox * factor));
+            for (int c = 0; c < 4; ++c) dst[ox * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(ox) * 4 + c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 float Texture2D::readPngScale(const uint8_t* p, size_t n, float def) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!p || n < 8 || std::memcmp(p, sig, 8) != 0) return def;

@@ -58,6 +58,11 @@ public:
     const std::string& getPath() const { return path_; }    // the cache key, "" when made from pixels
     void setPath(const std::string& path) { path_ = path; }
 
+    // The picture at 1/factor of its size in each direction (factor a power of two), each pixel the
+    // mean of the factor x factor block it stands for (blocks that hang over the right or bottom edge
+    // average what they hold): premultiplied pixels stay premultiplied. Sizes round up.
+    static std::vector<uint8_t> reducePixels(const uint8_t* rgba, int w, int h, int factor, int& outW, int& outH);
+
     // The scale a PNG declares in a tEXt chunk "eng.scale"; `def` when absent or not a positive number.
     static float readPngScale(const uint8_t* bytes, size_t size, float def = 1);
     // How many times pictures of this name were decoded in this process (loads and reloads).

@@ -365,3 +365,63 @@ TEST_F(GlWindowTest, ALostContextComesBackWithTexturesReadFromTheirFiles) {
     EXPECT_EQ(Texture2D::decodeCount("effect/potal.png"), decodes + 1);
     EXPECT_FALSE(t->hasPixels());
 }
+
+// A 2x picture on a 1x screen is kept at half its size and still draws the same picture; drawn
+// magnified (a zoomed board) it is read again at its full size; on a 2x screen it is kept whole, and
+// back on a 1x screen it is halved again. A picture made in memory (a glyph atlas) is never halved.
+TEST_F(GlWindowTest, TwoTimesPicturesAreKeptAtTheSizeTheScreenShows) {
+    OPEN_WINDOW(256, 256);
+    const std::string file = "img/logo_splash.png";
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage(file);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->getScale(), 2);
+    const Size full(float(t->getPixelsWide()), float(t->getPixelsHigh()));
+    const Size half(std::ceil(full.width / 2), std::ceil(full.height / 2));
+    auto drawAt = [&](float scale) {
+        Scene* scene = sceneOn({0, 0, 0, 255}, 256, 256);
+        Sprite* s = spriteAt(t, 128, 128);
+        s->setScale(scale);
+        scene->addChild(s);
+        draw(scene);
+    };
+    const float fit = 240 / t->getContentSize().width;        // the whole picture on screen, shrunk
+
+    renderer_->setTextureReduction(false);
+    drawAt(fit);
+    EXPECT_EQ(renderer_->getStoredSize(t), full);
+    const std::vector<uint8_t> sharp = pixels_;
+    renderer_->setTextureReduction(true);
+    const size_t decodes = Texture2D::decodeCount(file);
+    drawAt(fit);
+    EXPECT_EQ(renderer_->getStoredSize(t), half) << "a 2x picture on a 1x screen";
+    EXPECT_EQ(Texture2D::decodeCount(file), decodes + 1) << "read again to make the smaller copy";
+    double diff = 0;
+    for (size_t i = 0; i < sharp.size(); ++i) diff += std::abs(int(sharp[i]) - int(pixels_[i]));
+    EXPECT_LT(diff / double(sharp.size()), 3.0) << "the halved picture draws as the whole one does";
+
+    drawAt(1);                                                  // every stored pixel on one screen pixel
+    EXPECT_EQ(renderer_->getStoredSize(t), half);
+    drawAt(2);                                                  // zoomed: the half copy would blur
+    EXPECT_EQ(renderer_->getStoredSize(t), full);
+    EXPECT_EQ(Texture2D::decodeCount(file), decodes + 2);
+
+    // a 2x screen: the visible area is 128 design units on 256 pixels
+    renderer_->setViewport(Rect(0, 0, 128, 128), 256, 256, Rect(0, 0, 256, 256));
+    Texture2D* title = Director::getInstance()->getTextureCache()->addImage("img/logo_title.png");
+    ASSERT_NE(title, nullptr);
+    Scene* scene = sceneOn({0, 0, 0, 255}, 128, 128);
+    Sprite* s = spriteAt(title, 64, 64);
+    s->setScale(0.1f);
+    scene->addChild(s);
+    draw(scene);
+    EXPECT_EQ(renderer_->getStoredSize(title), Size(float(title->getPixelsWide()), float(title->getPixelsHigh())));
+    renderer_->setViewport(Rect(0, 0, 256, 256), 256, 256, Rect(0, 0, 256, 256));
+    drawAt(fit);
+    EXPECT_EQ(renderer_->getStoredSize(t), half) << "back on a 1x screen";
+
+    Texture2D* made = Texture2D::createWithPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255), 2, true);
+    scene = sceneOn({0, 0, 0, 255}, 256, 256);
+    scene->addChild(spriteAt(made, 128, 128));
+    draw(scene);
+    EXPECT_EQ(renderer_->getStoredSize(made), Size(64, 64)) << "pixels made in memory are their only copy";
+}

@@ -184,4 +184,43 @@ TEST(Keyboard, WhatTheCursorAndTheMovesDoIsAnnouncedInTheGamesLanguage) {
     }
 }
 
+TEST(Keyboard, UndoAndRedoSayWhichPairCameBackOrLeft) {
+    GameSandbox box;
+    const long deal = 7;
+    board::Play play = smallPlay(box, deal);
+    const board::Board& b = play.board();
+    const auto [a, c] = *b.hint();
+    // the game takes the pair left tile first, as it lies on screen, and names it so
+    const bool cLeft = cursor::screenPoint(b.tile(c).pos).x < cursor::screenPoint(b.tile(a).pos).x;
+    const int left = cLeft ? c : a, right = cLeft ? a : c;
+    const std::string keys = "wait 3\n" + keysTo(b, a) + keysTo(b, c) + "wait 0.7\nkey z\nwait 0.7\ndump\n" +
+                             "key y\nwait 0.7\ndump\nkey y\ndump\n";
+    const std::string all = std::to_string(b.size()), less = std::to_string(b.size() - 2);
+    const struct {
+        const char* lang;
+        std::string undone, redone;
+    } cases[] = {
+        {"en", "Undone: " + englishName(b.tile(left).picture) + " and " + englishName(b.tile(right).picture) +
+                   " are back, " + all + " tiles left",
+         "Redone: " + englishName(b.tile(left).picture) + " and " + englishName(b.tile(right).picture) +
+             " taken again, " + less + " tiles left"},
+        {"ja", "元に戻しました：", "やり直しました："},
+        {"ru", "Отменено: ", "Повторено: "},
+    };
+    for (const auto& lang : cases) {
+        SCOPED_TRACE(lang.lang);
+        GameRun run = box.play(keys, {"--deal", "0_0:" + std::to_string(deal), "--lang", lang.lang});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_EQ(run.lines.size(), 3u) << run.err;
+        const std::string undone = run.lines[0]["announce"], redone = run.lines[1]["announce"];
+        EXPECT_EQ(run.lines[0]["undoable"], 0);
+        EXPECT_EQ(undone.rfind(lang.undone, 0), 0u) << undone;
+        EXPECT_EQ(redone.rfind(lang.redone, 0), 0u) << redone;
+        EXPECT_NE(undone.find(all), std::string::npos) << "the tiles left: " << undone;
+        EXPECT_NE(redone.find(less), std::string::npos) << "the tiles left: " << redone;
+        EXPECT_EQ(run.lines[2]["announce"], redone) << "nothing left to redo: nothing said";
+        EXPECT_EQ(run.lines[2]["announcements"], run.lines[1]["announcements"]);
+    }
+}
+
 }  // namespace

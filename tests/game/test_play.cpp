@@ -537,3 +537,28 @@ TEST(Play, ADealNotProvenClearableIsReplacedByTheNextNumberEverywhereItShows) {
     EXPECT_EQ(run.lines[0]["record"]["deal"], 13);
     EXPECT_NE(run.lines[1].dump().find("#13"), std::string::npos) << run.lines[1].dump();
 }
+
+TEST(Play, CarelessPairsLeadToADeadEndWhoseHintSaysHowManyUndosBringItBack) {
+    GameSandbox box;
+    std::string s = "wait 3\n";
+    for (int i = 0; i < 40; ++i) s += "deadpair\nwait 0.3\n";
+    s += "dump\ntapnode btnHint\nwait 0.3\nnode txtHintNote\nnode hintNotePlate\ndump\ntapnode btnUndo\nwait 0.3\nnode txtHintNote\nnode hintNotePlate\n";
+    // careless pairs on a large board soon leave no clear; the first of these deals where they do
+    for (const char* deal : {"5_71:1", "5_71:2", "5_50:1", "5_50:2", "5_60:1"}) {
+        GameRun run = box.play(s, {"--deal", deal});
+        ASSERT_EQ(run.lines.size(), 6u) << deal << run.err;
+        const nlohmann::json& before = run.lines[0];
+        const std::string note = run.lines[1]["text"];
+        if (note.empty()) continue;   // this deal held no trap (the pairs cleared it, or 40 were not enough)
+        ASSERT_GT(before["freePairs"].get<int>(), 0) << deal << ": the dead board still has a pair, so it did not shuffle itself";
+        EXPECT_EQ(note.rfind("No clear is left: undo ", 0), 0u) << deal << ": " << note;
+        EXPECT_EQ(note.find(" 1 moves"), std::string::npos) << "one move reads as one: " << note;
+        EXPECT_TRUE(run.lines[2]["visible"].get<bool>()) << "the note has its plate";
+        EXPECT_EQ(run.lines[3]["cards"], before["cards"]) << "the hint takes no pair";
+        // the player's next move takes the note and its plate away
+        EXPECT_EQ(run.lines[4]["text"], "");
+        EXPECT_FALSE(run.lines[5]["visible"].get<bool>());
+        return;
+    }
+    ADD_FAILURE() << "no deal tried reached a dead end with its note shown";
+}

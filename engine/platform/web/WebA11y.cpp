@@ -20,16 +20,19 @@ EM_JS(int, eng_web_reduced_motion, (), {
 });
 
 namespace eng {
+namespace {
+// The game's language as a BCP 47 tag, as the page's lang attributes take it.
+std::string pageLanguage(const Application& app) {
+    std::string lang = app.getCurrentLanguageCode();
+    if (lang == "zh-Hans") lang = "zh-CN";
+    if (lang == "zh-Hant") lang = "zh-TW";
+    return lang;
+}
+}  // namespace
 
 void installWebA11y(Application& app) {
     Application* a = &app;
-    app.setSpeaker([a](const std::string& text) {
-        // the region speaks the game's language: BCP 47 tags as the page's lang attribute takes them
-        std::string lang = a->getCurrentLanguageCode();
-        if (lang == "zh-Hans") lang = "zh-CN";
-        if (lang == "zh-Hant") lang = "zh-TW";
-        eng_web_say(text.c_str(), lang.c_str());
-    });
+    app.setSpeaker([a](const std::string& text) { eng_web_say(text.c_str(), pageLanguage(*a).c_str()); });
     if (eng_web_reduced_motion()) app.setReducedMotion(true);
     // the page tells a change of the preference while the game runs
     hooks::registerQuery("reducedMotion", [a](const std::string& on) {
@@ -43,6 +46,11 @@ void installWebA11y(Application& app) {
             out += "{\"id\":" + jsonQuote(c.id) + ",\"label\":" + jsonQuote(c.label) + "}";
         }
         return out + "]";
+    });
+    hooks::registerQuery("labels", [a](const std::string&) {
+        const Application::Labels l = a->labels();
+        return "{\"group\":" + jsonQuote(l.group) + ",\"board\":" + jsonQuote(l.board) + ",\"lang\":" +
+               jsonQuote(pageLanguage(*a)) + "}";
     });
     hooks::registerQuery("press", [a](const std::string& id) {
         const bool pressed = a->pressControl(id);

@@ -7,6 +7,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/FrameRequest.h"
@@ -70,10 +72,27 @@ bool offscreen(const Quad& q, const Rect& area) {
     return maxX < area.getMinX() || minX > area.getMaxX() || maxY < area.getMinY() || minY > area.getMaxY();
 }
 
+// How magnified a quad shows its picture: screen pixels per file pixel, the less of its two edges
+// (a bar stretched one way is not a magnified picture). 0 for quads that take fewer than
+// kMinPictureTexels along an edge: those are fills and slices stretched on purpose, as blurred at
+// any size.
+constexpr float kMinPictureTexels = 32;
+float magnificationOf(const Quad& q, float density, float texW, float texH) {
+    float least = 0;
+    for (const V3F_C4B_T2F* e : {&q.br, &q.tl}) {
+        const float px = std::hypot(e->x - q.bl.x, e->y - q.bl.y) * density;
+        const float texels = std::hypot((e->u - q.bl.u) * texW, (e->v - q.bl.v) * texH);
+        if (texels < kMinPictureTexels) return 0;
+        least = least > 0 ? std::min(least, px / texels) : px / texels;
+    }
+    return least;
+}
+
 }  // namespace
 
 GLRenderer* GLRenderer::create() {
     auto* r = new GLRenderer();
+    if (const char* full = std::getenv("MAHJONG_FULL_TEXTURES"); full && *full && *full != '0') r->reduce_ = false;
     if (!r->build()) {
         delete r;
         return nullptr;
@@ -181,16 +200,55 @@ void GLRenderer::setViewport(const Rect& visibleArea, int framebufferWidth, int 
     fbWidth_ = std::max(framebufferWidth, 1);
     fbHeight_ = std::max(framebufferHeight, 1);
     viewport_ = viewportPixels;
+    const float density = pixelDensity();
+    if (std::fabs(density - density_) > 1e-3f) {
+        // another screen or size: every picture chooses its size again as it is next drawn
+        density_ = density;
+        for (auto& [texture, gpu] : textures_) gpu.magnification = 0;
+    }
+}
+
+float GLRenderer::pixelDensity() const {
+    if (visible_.size.width <= 0 || viewport_.size.width <= 0) return 1;
+    return viewport_.size.width / visible_.size.width;
+}
+
+Size GLRenderer::getStoredSize(Texture2D* texture) const {
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || !it->second.id) return Size(0, 0);
+    return Size(static_cast<float>(it->second.width), static_cast<float>(it->second.height));
+}
+
+int GLRenderer::reductionFor(const Texture2D* texture, const GpuTexture& gpu) const {
+    if (!reduce_ || !texture->canReload()) return 1;
+    int k = 1;
+    // halve while the screen still gets at least one stored pixel per pixel it shows, and no drawn
+    // quad is magnified past what that copy shows sharply
+    while (k < 8 && texture->getScale() / float(2 * k) >= density_ * 0.999f &&
+           gpu.magnification * float(2 * k) <= kMaxMagnification && texture->getPixelsWide() >= 2 * k &&
+           texture->getPixelsHigh() >= 2 * k)
+        k *= 2;
+    return k;
 }
 
 uint32_t GLRenderer::textureFor(Texture2D* texture) {
     if (!texture) return white_;
     GpuTexture& gpu = textures_[texture];
-    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    if (gpu.id && gpu.version == texture->getVersion()) return gpu.id;
+    const int reduction = reductionFor(texture, gpu);
+    if (gpu.id && gpu.version == texture->getVersion() && gpu.reduction == reduction) return gpu.id;
+    if (gpu.id && gpu.reduction != reduction)
+        log("GLRenderer: %s: kept at 1/%d of its size, was 1/%d (drawn %.2f times its file's pixels)",
+            texture->getPath().c_str(), reduction, gpu.reduction, double(gpu.magnification));
     if (!texture->ensurePixels()) {                        // logged by the texture
         gpu.version = texture->getVersion();
         return gpu.id;
+    }
+    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    std::vector<uint8_t> reduced;
+    const uint8_t* pixels = texture->getPixels();
+    if (reduction > 1) {
+        reduced = Texture2D::reducePixels(pixels, w, h, reduction, w, h);
+        pixels = reduced.data();
     }
     if (w > maxTextureSize_ || h > maxTextureSize_ || w <= 0 || h <= 0) {
         if (!gpu.tooBig)
@@ -198,6 +256,7 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
                 texture->getPath().empty() ? "a texture" : texture->getPath().c_str(), w, h, maxTextureSize_);
         gpu.tooBig = true;
         gpu.version = texture->getVersion();
+        gpu.reduction = reduction;
         return gpu.id;   // the last upload that fitted, or 0
     }
     if (!gpu.id) glGenTextures(1, &gpu.id);
@@ -205,7 +264,7 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
     boundTexture_ = gpu.id;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (gpu.width != w || gpu.height != h) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         // non-power-of-two sizes are allowed in GLES2 only without mipmaps and with clamped edges
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -214,9 +273,10 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
         gpu.width = w;
         gpu.height = h;
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     gpu.version = texture->getVersion();
+    gpu.reduction = reduction;
     texture->rendererHandle = gpu.id;
     texture->didUpload();                                   // a picture that can be read again drops its pixels
     return gpu.id;
@@ -289,6 +349,14 @@ void GLRenderer::beginFrame(const Color4F& clear) {
 
 void GLRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
     if (!inFrame_ || !quads || lost_) return;
+    if (texture && reduce_ && texture->canReload() && texture->getScale() >= 2 * density_ * 0.999f) {
+        // a picture that could be kept smaller: how magnified is it drawn?
+        float most = 0;
+        const float w = float(texture->getPixelsWide()), h = float(texture->getPixelsHigh());
+        for (size_t i = 0; i < count; ++i) most = std::max(most, magnificationOf(quads[i], density_, w, h));
+        GpuTexture& gpu = textures_[texture];
+        gpu.magnification = std::max(gpu.magnification, most);
+    }
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];
         if (offscreen(q, visible_)) {

@@ -9,6 +9,8 @@ TEST(NullAudio, RecordsCallsAndTracksMusicState) {
     AudioEngine::setBackend(std::make_unique<NullAudioEngine>());
     auto* a = dynamic_cast<NullAudioEngine*>(AudioEngine::getInstance());
     ASSERT_NE(a, nullptr);
+    a->playEffect("snd/unheard.mp3");                                     // not recording yet
+    a->recording = true;
     a->preloadEffect("snd/btn.mp3");
     const int first = a->playEffect("snd/btn.mp3");
     const int second = a->playEffect("snd/c3.mp3", true, 1.5f, 0, 0.5f);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/io/AtomicFile.h"
 #include "plugins/OnlineServices.h"
 
 namespace {
@@ -108,6 +109,31 @@ TEST_F(OnlineFixture, APlayIsKeptOnDiskUntilTheServerAnswersForIt) {
     online->submitPlay("{\"play\":3}");
     online->update(0.016f);
     EXPECT_EQ(answer(200, "{}").token, "aa.secret");
+}
+
+// The token and the queued plays go through the game's one atomic save: a disk that fails it leaves
+// no file behind, the play is still sent from memory, and what is written is the player's alone.
+TEST_F(OnlineFixture, AFailingDiskLosesNoPlayAndLeavesNoTornFile) {
+    eng::setSaveFaultForTesting([](eng::SaveStep step) { return step == eng::SaveStep::Write ? ENOSPC : 0; });
+    online->submitPlay("{\"play\":1}");
+    online->update(0.016f);
+    answer(201, registered("aa"));
+    eng::setSaveFaultForTesting(nullptr);
+    EXPECT_EQ(queuedFiles(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "online.json"));
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (!e.is_directory()) ADD_FAILURE() << "left behind: " << e.path();
+    EXPECT_EQ(online->queued(), 1u);
+    EXPECT_EQ(answer(200, "{\"valid\":true}").body, "{\"play\":1}") << "sent from memory";
+    EXPECT_EQ(online->queued(), 0u);
+
+    online->submitPlay("{\"play\":2}");
+    for (const auto& e : fs::directory_iterator(dir / "online-queue")) {
+        struct stat st {};
+        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+    }
+    EXPECT_EQ(queuedFiles(), 1u);
 }
 
 TEST_F(OnlineFixture, AnswersDecideWhetherAPlayIsSentAgain) {
