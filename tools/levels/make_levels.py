@@ -26,7 +26,7 @@ and `repair` takes it away, and the map is kept only when the simulation and the
 own deal (mahjong-tool, seeds 1 to 200) split no more than the bound allows. When no design
 comes near the stage's goal, the goal is widened step by step (TIERS). Finally each round is
 put in order of difficulty. Everything is seeded, so the output is the same on every run. The
-full run takes about 35 minutes on six processes (--jobs, at most 6) on a busy machine: the
+full run takes 35 to 45 minutes on six processes (--jobs, at most 6) on a busy machine: the
 pieces side by side, then the single pass that replaces the maps two pieces both made, its
 candidates judged by the same workers a chunk at a time (the pieces of the last rounds collide
 often; giving them disjoint designs would save most of that pass, at the price of new maps).
