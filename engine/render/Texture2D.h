@@ -58,9 +58,9 @@ public:
     const std::string& getPath() const { return path_; }    // the cache key, "" when made from pixels
     void setPath(const std::string& path) { path_ = path; }
 
-    // The picture at 1/factor of its size in each direction (factor a power of two), each pixel the
-    // mean of the factor x factor block it stands for (blocks that hang over the right or bottom edge
-    // average what they hold): premultiplied pixels stay premultiplied. Sizes round up.
+    // The picture at 1/factor of its size in each direction (factor a power of two), halved that many
+    // times, each pixel the mean of the 2 x 2 block it stands for (a block cut by an odd edge averages
+    // what it holds): premultiplied pixels stay premultiplied. Sizes round up.
     static std::vector<uint8_t> reducePixels(const uint8_t* rgba, int w, int h, int factor, int& outW, int& outH);
 
     // The scale a PNG declares in a tEXt chunk "eng.scale"; `def` when absent or not a positive number.

@@ -287,10 +287,10 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         // a game that made no view of its own still gets the window
         if (GLView* v = GLView::createWithRect(d.title, Rect(0, 0, 1024, 600))) director->setOpenGLView(v);
     }
-    if (d.window) setIcon(d.window);
     int status = 0;
     if (!launched || !d.view) {
         openAudio();
+        if (d.window) setIcon(d.window);
         if (launched) log("desktop: the game cannot run without a window");
         status = 1;
     } else {
@@ -356,7 +356,11 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 ++frames;
             }
             present();                                      // at once: a screenshot draws again if it must
-            if (frames > 0) openAudio();
+            if (frames > 0 && !audioOpen) {
+                // what the first frame does not need comes after it: the sound device and the icon
+                openAudio();
+                if (d.window) setIcon(d.window);
+            }
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {
