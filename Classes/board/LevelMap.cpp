@@ -120,4 +120,26 @@ bool readSmallFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     return true;
 }
 
+std::string digestOf(const LevelMap& map) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](int v) {
+        for (int b = 0; b < 4; ++b) {
+            h ^= static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b));
+            h *= 1099511628211ull;
+        }
+    };
+    add(map.width);
+    add(map.height);
+    add(map.layers);
+    for (const Pos& p : map.tiles) {
+        add(p.x);
+        add(p.y);
+        add(p.z);
+    }
+    static const char* const hex = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = hex[h & 15];
+    return out;
+}
+
 }  // namespace board

@@ -35,6 +35,10 @@ struct LevelMap {
     static bool read(const uint8_t* bytes, size_t size, LevelMap& out, std::string& reason);
 };
 
+// The map's identity as 16 hex digits (FNV-1a over its sides, layers and tile places in order): a
+// record names the map it was played on by it, so a play on another version of the map is told apart.
+std::string digestOf(const LevelMap& map);
+
 // Reads a whole file of at most LevelMap::kMaxFileBytes; false and the reason (a folder, missing,
 // unreadable, empty, too large) otherwise.
 bool readSmallFile(const std::string& path, std::vector<uint8_t>& out, std::string& reason,

@@ -12,13 +12,14 @@ int scoreFor(double timeLeft) {
 }
 
 Play::Play(const LevelMap& map, std::string mapName, long deal)
-    : mapName_(std::move(mapName)) {
+    : mapName_(std::move(mapName)), mapDigest_(digestOf(map)) {
     board_ = Board::provenDeal(map, deal, &deal_);
 }
 
 Play Play::replaying(const LevelMap& map, std::string mapName, long shown, std::vector<int> shuffleTries, bool strict) {
     Play p;
     p.mapName_ = std::move(mapName);
+    p.mapDigest_ = digestOf(map);
     p.board_ = Board::dealt(map, shown);
     p.board_.followShuffles(std::move(shuffleTries), strict);
     p.deal_ = shown;

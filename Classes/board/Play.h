@@ -61,6 +61,7 @@ public:
     Board& board() { return board_; }
     const Board& board() const { return board_; }
     const std::string& mapName() const { return mapName_; }
+    const std::string& mapDigest() const { return mapDigest_; }   // digestOf the map
     long deal() const { return deal_; }
 
     // ---- time
@@ -89,6 +90,7 @@ private:
 
     Board board_;
     std::string mapName_;
+    std::string mapDigest_;
     long deal_ = 0;
     double now_ = 0;
     double anchorTime_ = 0;          // the time left was anchorLeft_ at anchorTime_

@@ -58,6 +58,7 @@ std::string formatDouble(double v) {
 Replay recordOf(const Play& play) {
     Replay r;
     r.map = play.mapName();
+    r.mapDigest = play.mapDigest();
     r.deal = static_cast<uint32_t>(play.deal());
     r.shuffles = play.board().shuffleTries();
     r.events = play.events();
@@ -68,6 +69,7 @@ Replay recordOf(const Play& play) {
 
 std::string toJson(const Replay& r) {
     std::string s = "{\"version\":" + std::to_string(r.version) + ",\"map\":" + json(r.map).dump(-1, ' ', false, json::error_handler_t::replace) +
+                    (r.version >= 2 && !r.mapDigest.empty() ? ",\"mapDigest\":\"" + r.mapDigest + "\"" : std::string()) +
                     ",\"deal\":" + std::to_string(r.deal);
     if (r.version >= 2) {
         s += ",\"shuffles\":[";
@@ -129,7 +131,15 @@ bool parseReplay(std::string_view text, Replay& out, std::string& reason) {
         if (out.version < 2 && std::string(k) == "shuffles") continue;
         if (!doc.contains(k)) return fail(reason, std::string("no \"") + k + "\"");
     }
-    if (doc.size() != (out.version < 2 ? 6u : 7u)) return fail(reason, "a key the format does not have");
+    const bool digest = out.version >= 2 && doc.contains("mapDigest");
+    if (doc.size() != (out.version < 2 ? 6u : digest ? 8u : 7u)) return fail(reason, "a key the format does not have");
+    if (digest) {
+        const json& d = doc["mapDigest"];
+        const bool ok = d.is_string() && d.get<std::string>().size() == 16 &&
+                        d.get<std::string>().find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!ok) return fail(reason, "\"mapDigest\" is not 16 hex digits");
+        out.mapDigest = d.get<std::string>();
+    }
     if (!doc["map"].is_string() || !validMapName(doc["map"].get<std::string>()))
         return fail(reason, "\"map\" is not a map name (digits, '_', digits)");
     out.map = doc["map"].get<std::string>();
@@ -281,7 +291,7 @@ ReplayCheck searchShuffles(const Replay& r, const LevelMap& map, const std::vect
     std::vector<int> made;
     --*budget;
     const ReplayCheck c = replayOnce(r, map, fixed, false, &made, brokenAt);
-    if (c.valid || *brokenAt >= 0) return c;
+    if (c.valid || *brokenAt >= 0 || made.size() > static_cast<size_t>(kMaxReplaySearchShuffles)) return c;
     for (size_t j = made.size(); j-- > fixed.size() && *budget > 0;) {
         for (int k = 2; k <= kProofShuffles && *budget > 0; ++k) {
             std::vector<int> tries(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(j));
@@ -298,9 +308,21 @@ ReplayCheck searchShuffles(const Replay& r, const LevelMap& map, const std::vect
 }  // namespace
 
 ReplayCheck checkReplay(const Replay& r, const LevelMap& map) {
-    if (r.version >= 2) return replayOnce(r, map, r.shuffles, true);
-    int budget = kMaxReplaySearch, broken = -1;
-    return searchShuffles(r, map, {}, &budget, &broken);
+    const std::string digest = digestOf(map);
+    if (!r.mapDigest.empty() && r.mapDigest != digest) {
+        ReplayCheck out;
+        out.reason = "map " + r.map + " is not the map the play was made on (" + r.mapDigest + "; this one is " + digest + ")";
+        return out;
+    }
+    ReplayCheck c;
+    if (r.version >= 2) {
+        c = replayOnce(r, map, r.shuffles, true);
+    } else {
+        int budget = kMaxReplaySearch, broken = -1;
+        c = searchShuffles(r, map, {}, &budget, &broken);
+    }
+    if (c.valid) c.mapDigest = digest;
+    return c;
 }
 
 ReplayCheck checkReplay(std::string_view json, const MapSource& maps) {
@@ -328,6 +350,7 @@ Replay upgraded(const Replay& replay, const ReplayCheck& check) {
     Replay r = replay;
     r.version = kReplayVersion;
     r.shuffles = check.shuffles;
+    r.mapDigest = check.mapDigest;
     return r;
 }
 

@@ -9,26 +9,11 @@
 
 PopupPause* PopupPause::createPopup() { return createPopupNode<PopupPause>(); }
 
-bool PopupPause::init() {
-    if (!NuvPopup::init()) return false;
-    popupType = 3;
-    panel = loadLayout("csb/popupPause.csb");
-    rows.attach(this, childNamed(panel, "node"));
-    return true;
-}
+bool PopupPause::init() { return initWithLayout("csb/popupPause.csb", 3); }
 
 void PopupPause::onEnter() {
-    NuvPopup::onEnter();
-    showBanner();
-    rows.enter();
-    rows.setTheme(0);
-    rows.setTile(0);
+    OptionsPopup::onEnter();
     if (const MainGame* play = dynamic_cast<const MainGame*>(popupDelegate)) setNodeText(childNamed(body(), "txtDeal"), play->dealLabel());
-}
-
-void PopupPause::onExit() {
-    rows.leave();
-    NuvPopup::onExit();
 }
 
 void PopupPause::touchDown(const eng::Vec2& point) {

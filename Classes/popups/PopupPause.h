@@ -1,24 +1,13 @@
 // The pause popup of the play scene: resume, replay, menu, and the same option rows as the options.
 #pragma once
 
-#include "NuvPopup.h"
-#include "OptionRows.h"
+#include "OptionsPopup.h"
 
-class PopupPause : public NuvPopup {
+class PopupPause : public OptionsPopup {
 public:
     static PopupPause* createPopup();
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     void touchDown(const eng::Vec2& point) override;
     void touchUp(const eng::Vec2& point) override;
-    eng::Node* body() const override { return childNamed(panel, "node"); }
-
-    void setBgm() { rows.setBgm(); }
-    void setSound() { rows.setSound(); }
-    void setAutoZoom() { rows.setAutoZoom(); }
-    void setTheme(int delta) { rows.setTheme(delta); }
-    void setTile(int delta) { rows.setTile(delta); }
-
-    OptionRows rows;
 };

@@ -6,26 +6,11 @@
 
 Setting* Setting::createPopup() { return createPopupNode<Setting>(); }
 
-bool Setting::init() {
-    if (!NuvPopup::init()) return false;
-    popupType = 2;
-    panel = loadLayout("csb/popupSetting.csb");
-    rows.attach(this, childNamed(panel, "node"));
-    return true;
-}
+bool Setting::init() { return initWithLayout("csb/popupSetting.csb", 2); }
 
 void Setting::onEnter() {
-    NuvPopup::onEnter();
-    showBanner();
-    rows.enter();
+    OptionsPopup::onEnter();
     setNodeText(childNamed(body(), "txtVersion"), MAHJONG_VERSION);
-    rows.setTheme(0);
-    rows.setTile(0);
-}
-
-void Setting::onExit() {
-    rows.leave();
-    NuvPopup::onExit();
 }
 
 void Setting::touchDown(const eng::Vec2& point) {

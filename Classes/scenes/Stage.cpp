@@ -5,15 +5,15 @@
 #include "NodeUtil.h"
 #include "NuvPlayService.h"
 #include "NuvSound.h"
-#include "PageSwipe.h"
 #include "SceneCreate.h"
 #include "plugins/Store.h"
 
 namespace {
 constexpr int kPerPage = 24;
 constexpr int kPages = 3;
-constexpr float kDotX = 482, kDotStep = 30, kDotY = 240;
 }  // namespace
+
+Stage::Stage() : PagedLayer(kPages) {}
 
 Stage* Stage::create() { return createNode<Stage>(); }
 eng::Scene* Stage::createScene() { return createSceneWith<Stage>(); }
@@ -21,18 +21,10 @@ eng::Scene* Stage::createScene() { return createSceneWith<Stage>(); }
 bool Stage::init() {
     if (!NuvLayer::init()) return false;
     GameData* data = GameData::getInstance();
-    pageWidth = static_cast<int>(data->screenSize.width);
     sceneType = SCENE_STAGE;
-    bTouchPage = false;
-    bPageMove = false;
     curRound = data->roundIndex;
     if (curRound < 0 || curRound > 5) curRound = 0;
-    pageIndex = data->stageIndex / kPerPage;
-    if (pageIndex > 2) pageIndex = 2;
-    if (pageIndex < 0) pageIndex = 0;
-    pressIndex = -1;
-    loadRoot("csb/stage.csb");
-    if (eng::Node* page = findInRoot("ndPage")) page->setPosition(static_cast<float>(-pageIndex * pageWidth), page->getPositionY());
+    loadPages("csb/stage.csb", data->stageIndex / kPerPage);
     return true;
 }
 
@@ -64,9 +56,7 @@ void Stage::onEnter() {
             }
         }
     }
-    for (int k = 0; k < kPages; ++k) addFrameSprite(rootNode, "img/pt1.png", eng::Vec2{kDotX + kDotStep * k, kDotY}, 1);
-    addFrameSprite(rootNode, "img/pt.png", eng::Vec2{kDotX + kDotStep * pageIndex, kDotY}, 1, "pt");
-    pagePtColor();
+    addPageDots();
     googleAnalyticsScreen(strFormat("stage%d", curRound + 1));
     if (GameData::getInstance()->reviewCounter > 4) createPopup(POPUP_REVIEW);
 }
@@ -145,11 +135,7 @@ void Stage::touchUp(const eng::Vec2& point) {
         createPopup(POPUP_HELP);
     } else if (bTouchPage) {
         bTouchPage = false;
-        const int before = pageIndex;
-        const auto result = PageSwipe::swipe(findInRoot("ndPage"), touchStartX - point.x, kPages, pageWidth,
-                                             pageIndex, bPageMove, [this] { pageMoveFinish(); });
-        if (result == PageSwipe::Result::Moved && before != pageIndex) pagePtColor();
-        if (result != PageSwipe::Result::Tap) return;
+        if (swipePage(point.x) != PageSwipe::Result::Tap) return;
         for (int i = kPerPage * pageIndex; i < kPerPage * pageIndex + kPerPage; ++i) {
             if (stateOf(i) <= 1 || !bContainPoint(childNamed(stageButton(i), "stage"), point)) continue;
             sound->playSoundEffect("snd/btn.mp3");
@@ -160,9 +146,3 @@ void Stage::touchUp(const eng::Vec2& point) {
         }
     }
 }
-
-void Stage::pagePtColor() {
-    if (eng::Node* pt = findInRoot("pt")) pt->setPosition(kDotX + kDotStep * pageIndex, kDotY);
-}
-
-void Stage::pageMoveFinish() { bPageMove = false; }

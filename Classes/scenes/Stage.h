@@ -2,10 +2,11 @@
 // options, leaderboard, rate and help buttons. Opens the rating prompt when it is due.
 #pragma once
 
-#include "NuvLayer.h"
+#include "PagedLayer.h"
 
-class Stage : public NuvLayer {
+class Stage : public PagedLayer {
 public:
+    Stage();
     static Stage* create();
     static eng::Scene* createScene();
     bool init() override;
@@ -15,16 +16,6 @@ public:
     void touchMove(const eng::Vec2& point) override;
     void touchUp(const eng::Vec2& point) override;
     eng::Node* spriteNumber(int value);
-    void pagePtColor();
-    void pageMoveFinish();
-
-    bool bTouchPage = false;
-    bool bPageMove = false;
-    float touchStartX = 0;
-    int pageIndex = 0;
-    int pressIndex = -1;
-    int curRound = 0;
-    int pageWidth = 1024;
 
 private:
     eng::Node* stageButton(int i) const;

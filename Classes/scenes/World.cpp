@@ -4,33 +4,24 @@
 #include "NodeUtil.h"
 #include "NuvPlayService.h"
 #include "NuvSound.h"
-#include "PageSwipe.h"
 #include "SceneCreate.h"
 #include "plugins/Store.h"
 
 namespace {
 constexpr int kPerPage = 3;
 constexpr int kPages = 2;
-constexpr float kDotX = 497, kDotStep = 30, kDotY = 240;
 }  // namespace
+
+World::World() : PagedLayer(kPages) {}
 
 World* World::create() { return createNode<World>(); }
 eng::Scene* World::createScene() { return createSceneWith<World>(); }
 
 bool World::init() {
     if (!NuvLayer::init()) return false;
-    GameData* data = GameData::getInstance();
-    pageWidth = static_cast<int>(data->screenSize.width);
-    pressIndex = -1;
     sceneType = SCENE_WORLD;
-    bTouchPage = false;
-    bPageMove = false;
-    curRound = data->roundIndex;
-    pageIndex = curRound / kPerPage;
-    if (pageIndex > 1) pageIndex = 1;
-    if (pageIndex < 0) pageIndex = 0;
-    loadRoot("csb/world.csb");
-    if (eng::Node* page = findInRoot("ndPage")) page->setPosition(static_cast<float>(-pageIndex * pageWidth), page->getPositionY());
+    curRound = GameData::getInstance()->roundIndex;
+    loadPages("csb/world.csb", curRound / kPerPage);
     return true;
 }
 
@@ -53,8 +44,7 @@ void World::onEnter() {
             setNodeText(childNamed(area, "txtStar"), strFormat("%d/%d", data->getStarCnt(n), 3 * GameData::kStages));
         }
     }
-    for (int j = 0; j < kPages; ++j) addFrameSprite(rootNode, "img/pt1.png", eng::Vec2{kDotX + kDotStep * j, kDotY}, 1);
-    addFrameSprite(rootNode, "img/pt.png", eng::Vec2{kDotX + kDotStep * pageIndex, kDotY}, 1, "pt");
+    addPageDots();
     googleAnalyticsScreen("world");
 }
 
@@ -114,12 +104,7 @@ void World::touchUp(const eng::Vec2& point) {
         createPopup(POPUP_STATS);
     } else if (bTouchPage) {
         bTouchPage = false;
-        const float d = touchStartX - point.x;
-        const int before = pageIndex;
-        const auto result = PageSwipe::swipe(findInRoot("ndPage"), d, kPages, pageWidth, pageIndex, bPageMove,
-                                             [this] { pageMoveFinish(); });
-        if (result == PageSwipe::Result::Moved && before != pageIndex) pagePtColor();
-        if (result != PageSwipe::Result::Tap) return;
+        if (swipePage(point.x) != PageSwipe::Result::Tap) return;
         for (int n = kPerPage * pageIndex; n < kPerPage * pageIndex + kPerPage; ++n) {
             if (!bContainPoint(roundArea(n), point)) continue;
             sound->playSoundEffect("snd/btn.mp3");
@@ -131,9 +116,3 @@ void World::touchUp(const eng::Vec2& point) {
         }
     }
 }
-
-void World::pagePtColor() {
-    if (eng::Node* pt = findInRoot("pt")) pt->setPosition(kDotX + kDotStep * pageIndex, kDotY);
-}
-
-void World::pageMoveFinish() { bPageMove = false; }

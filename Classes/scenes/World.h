@@ -2,10 +2,11 @@
 // daily challenge and statistics buttons.
 #pragma once
 
-#include "NuvLayer.h"
+#include "PagedLayer.h"
 
-class World : public NuvLayer {
+class World : public PagedLayer {
 public:
+    World();
     static World* create();
     static eng::Scene* createScene();
     bool init() override;
@@ -14,16 +15,6 @@ public:
     void touchDown(const eng::Vec2& point) override;
     void touchMove(const eng::Vec2& point) override;
     void touchUp(const eng::Vec2& point) override;
-    void pagePtColor();
-    void pageMoveFinish();
-
-    bool bTouchPage = false;
-    bool bPageMove = false;
-    float touchStartX = 0;
-    int pageIndex = 0;
-    int pressIndex = -1;
-    int curRound = 0;
-    int pageWidth = 1024;
 
 private:
     eng::Node* roundArea(int n) const;   // the "round" child of panel n

@@ -24,6 +24,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -64,11 +65,37 @@ def stop(proc):
     proc.wait()
 
 
+# What runs now (games and the soak): ended, with their folders removed, however the run ends, a
+# signal included.
+LIVE = []
+
+
+def close_all():
+    while LIVE:
+        thing = LIVE[-1]
+        if isinstance(thing, Game):
+            thing.close()
+        else:
+            stop(thing)
+            LIVE.remove(thing)
+
+
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def on_signal(signum, _frame):
+    for s in SIGNALS:                                       # a second signal does not cut the clean-up short
+        signal.signal(s, signal.SIG_IGN)
+    raise SystemExit(128 + signum)                          # main's finally closes what is open
+
+
 class Game:
     """One run of our game in a fresh data folder, optionally with settings and a script."""
 
     def __init__(self, binary, script=None, settings=None, timing=False):
+        self.proc = None
         self.dir = tempfile.mkdtemp(prefix='mahjong-bench-')
+        LIVE.append(self)
         if settings:
             with open(os.path.join(self.dir, 'settings.json'), 'w') as f:
                 json.dump(settings, f)
@@ -96,8 +123,11 @@ class Game:
         return float('nan')                                 # a build without the timing line, or no frame
 
     def close(self):
-        stop(self.proc)
+        if self.proc:
+            stop(self.proc)
         shutil.rmtree(self.dir, ignore_errors=True)
+        if self in LIVE:
+            LIVE.remove(self)
 
 
 # What the scripts leave on screen: the title needs none (the splash leads there), the round page a tap.
@@ -124,6 +154,7 @@ def soak(build, plays):
         return
     proc = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             env=dict(os.environ, MAHJONG_SOAK_PLAYS=str(plays)))
+    LIVE.append(proc)
     samples = []
     while proc.poll() is None:
         try:
@@ -131,6 +162,7 @@ def soak(build, plays):
         except OSError:
             break
         time.sleep(0.2)
+    LIVE.remove(proc)
     if len(samples) < 8:
         print('soak: too short to compare early and late memory')
         return
@@ -141,6 +173,15 @@ def soak(build, plays):
 
 
 def main():
+    for signum in SIGNALS:
+        signal.signal(signum, on_signal)
+    try:
+        measure()
+    finally:
+        close_all()
+
+
+def measure():
     ap = argparse.ArgumentParser()
     ap.add_argument('--build', default=os.path.join(ROOT, 'build/desktop'))
     ap.add_argument('--runs', type=int, default=5)

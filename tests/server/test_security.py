@@ -83,6 +83,7 @@ class SecurityTest(unittest.TestCase):
             "a wrong version": changed(lambda r: r.update(version=3)),
             "a shuffle the events do not make": changed(lambda r: r["shuffles"].append(1)),
             "no shuffle record": changed(lambda r: r.pop("shuffles")),
+            "another version of the map": changed(lambda r: r.update(mapDigest="0" * 16)),
             "no events": changed(lambda r: r.update(events=[])),
             "the moves cut short": changed(lambda r: r.update(events=r["events"][: len(r["events"]) // 2])),
         }

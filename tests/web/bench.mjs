@@ -3,42 +3,15 @@
 // server), and the CPU the whole browser (every process of its profile) spends while the title sits
 // still, beside the same browser showing a static page. Medians of several runs.
 //   node tests/web/bench.mjs [--site DIR] [--runs N] [--seconds S]
-import { chromium } from 'playwright-core';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, root, sleep, median, requireSite, startServer, launchBrowser } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
 const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
 const runs = Number(arg('--runs', '5'));
 const seconds = Number(arg('--seconds', '10'));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (v) => { const s = [...v].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
 const TICK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-
-function findChromium() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  throw new Error('no Chromium found on PATH (set CHROMIUM=/path/to/chromium)');
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const proc = spawn('python3', [path.join(here, 'serve.py'), '--dir', site, '--port', '0', '--bind', '127.0.0.1'],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    proc.stdout.on('data', (chunk) => {
-      const m = /port (\d+)/.exec(chunk.toString());
-      if (m) resolve({ proc, port: Number(m[1]) });
-    });
-    proc.on('exit', (code) => reject(new Error('server exited with ' + code)));
-  });
-}
 
 // CPU seconds of every process whose command line names the profile folder (the browser's tree).
 function browserCpu(profile) {
@@ -54,16 +27,9 @@ function browserCpu(profile) {
 }
 
 async function withBrowser(fn) {
-  const profile = mkdtempSync(path.join(tmpdir(), 'mahjong-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(), headless: true, viewport: { width: 960, height: 540 },
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
-  });
-  try { return await fn(context.pages()[0] || await context.newPage(), profile); } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+  const browser = await launchBrowser('mahjong-bench-', { viewport: { width: 960, height: 540 } });
+  try { return await fn(browser.page, browser.profile); } finally {
+    await browser.close();
   }
 }
 
@@ -74,9 +40,9 @@ async function idleCpu(profile) {
 }
 
 async function main() {
-  if (!existsSync(path.join(site, 'mahjong.wasm'))) throw new Error(`no build in ${site}: run scripts/web --build`);
+  requireSite(site);
   writeFileSync(path.join(site, 'static-bench.html'), '<!doctype html><title>static</title><p>A still page.</p>');
-  const { proc, port } = await startServer();
+  const { proc, port } = await startServer(site);
   const first = [], bytes = [], cpu = [], still = [];
   try {
     for (let i = 0; i < runs; i++) {

@@ -3,39 +3,13 @@
 // loses and regains the WebGL context, reloads and finds the progress kept, then checks that the page
 // starts and deals a stage offline from its cache.
 //   node tests/web/run.mjs [--site DIR] [--shots DIR]
-import { chromium } from 'playwright-core';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, root, sleep, requireSite, startServer, launchBrowser, gameHelpers } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
 const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
 const shots = path.resolve(arg('--shots', path.join(root, 'build/web/shots')));
 mkdirSync(shots, { recursive: true });
-
-function findChromium() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  throw new Error('no Chromium found on PATH (set CHROMIUM=/path/to/chromium)');
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const proc = spawn('python3', [path.join(here, 'serve.py'), '--dir', site, '--port', '0', '--bind', '127.0.0.1'],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    proc.stdout.on('data', (chunk) => {
-      const m = /port (\d+)/.exec(chunk.toString());
-      if (m) resolve({ proc, port: Number(m[1]) });
-    });
-    proc.on('exit', (code) => reject(new Error('server exited with ' + code)));
-  });
-}
 
 let failures = 0;
 function check(cond, what) {
@@ -44,62 +18,21 @@ function check(cond, what) {
   return cond;
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 async function main() {
-  if (!existsSync(path.join(site, 'mahjong.wasm'))) throw new Error(`no build in ${site}: run scripts/web --build`);
-  const { proc, port } = await startServer();
-  const profile = mkdtempSync(path.join(tmpdir(), 'mahjong-web-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
+  requireSite(site);
+  const { proc, port } = await startServer(site);
+  const browser = await launchBrowser('mahjong-web-', {
     viewport: { width: 960, height: 540 },
     deviceScaleFactor: 2,
     hasTouch: true,
     isMobile: true,
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
   });
-  const page = context.pages()[0] || await context.newPage();
+  const { context, page } = browser;
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push('pageerror: ' + e.message));
   const url = `http://127.0.0.1:${port}/index.html?seed=7`;
-
-  const ask = (name, argument = '') => page.evaluate(([n, a]) => {
-    const m = window.Module;
-    if (!m || !m.mahjong) return null;
-    return JSON.parse(m.mahjong.ask(n, a));
-  }, [name, argument]);
-  const dump = () => ask('dump');
-  async function waitFor(pred, what, ms = 20000) {
-    const end = Date.now() + ms;
-    let last = null;
-    while (Date.now() < end) {
-      try { last = await dump(); if (last && pred(last)) return last; } catch { /* page busy */ }
-      await sleep(50);
-    }
-    throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
-  }
-  // Design units (y up, visible area) to the canvas's CSS pixels.
-  async function toPage(x, y) {
-    return page.evaluate(([dx, dy]) => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      const v = JSON.parse(window.Module.mahjong.ask('visible', ''));
-      return { x: r.left + dx * r.width / v.width, y: r.top + (v.height - dy) * r.height / v.height };
-    }, [x, y]);
-  }
-  async function tapDesign(x, y) {
-    const p = await toPage(x, y);
-    await page.touchscreen.tap(p.x, p.y);
-    await sleep(60);
-  }
-  async function tapNode(name) {
-    const r = await ask('node', name);
-    if (!r || !r.found) throw new Error(`no node ${name}: ${JSON.stringify(r)}`);
-    await tapDesign(r.centreX, r.centreY);
-  }
+  const { ask, dump, waitFor, toPage, tapDesign, tapNode, toFirstStage } = gameHelpers(page);
   // Mean difference of two screenshots per colour channel (0-255), decoded by the page itself.
   async function shotDifference(a, b) {
     return page.evaluate(async ([pa, pb]) => {
@@ -117,18 +50,6 @@ async function main() {
       for (let i = 0; i < da.length; i += 4) sum += Math.abs(da[i] - db[i]) + Math.abs(da[i + 1] - db[i + 1]) + Math.abs(da[i + 2] - db[i + 2]);
       return sum / (da.length / 4 * 3);
     }, [a.toString('base64'), b.toString('base64')]);
-  }
-  async function toFirstStage() {
-    await tapNode('btnStart');
-    await waitFor((s) => s.scene === 3 && s.popup === 0, 'round selection');
-    await sleep(400);
-    await tapNode('sprRound0/round');
-    await waitFor((s) => s.scene === 4, 'stage selection');
-    await sleep(400);
-    const review = await dump();
-    if (review.popup !== 0) { await tapNode('btnNo'); await sleep(400); }
-    await tapNode('stage0/stage');
-    return waitFor((st) => st.scene === 5 && st.step === 2, 'the deal to end', 30000);
   }
 
   try {
@@ -384,9 +305,8 @@ async function main() {
     await page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
     console.log(logs.slice(-40).join('\n'));
   } finally {
-    await context.close();
+    await browser.close();
     proc.kill();
-    rmSync(profile, { recursive: true, force: true });
   }
   console.log(failures ? `${failures} check(s) failed` : 'all browser checks passed');
   process.exit(failures ? 1 : 0);

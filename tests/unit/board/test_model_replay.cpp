@@ -124,6 +124,8 @@ TEST_F(ReplayTest, MalformedFilesAndUnknownMapsAreRefused) {
         {edited("\"shuffles\":[]", "\"shuffles\":[0]"), "count of tries"},
         {edited("\"shuffles\":[]", "\"shuffles\":[17]"), "count of tries"},
         {edited("\"shuffles\":[]", "\"shuffles\":{}"), "\"shuffles\" is not a list"},
+        {edited("\"mapDigest\":\"", "\"mapDigest\":\"X"), "16 hex digits"},
+        {edited("\"mapDigest\":\"" + play.mapDigest.substr(0, 1), "\"mapDigest\":\"G"), "16 hex digits"},
         {"{\"version\":2,\"map\":\"../../etc/passwd\"" + tail, "map name"},
         {"{\"version\":2,\"map\":\"0_3/x\"" + tail, "map name"},
         {edited("\"deal\":77", "\"deal\":-1"), "deal"},
@@ -216,6 +218,21 @@ TEST_F(ReplayTest, ARecordHoldsItsShufflesAndChecksThemWithoutTheProof) {
         EXPECT_FALSE(bad.valid) << ::testing::PrintToString(c.shuffles);
         EXPECT_NE(bad.reason.find(c.reason), std::string::npos) << c.reason << " / " << bad.reason;
     }
+
+    // the record names the map it was played on: another version of the map is refused as such
+    ASSERT_EQ(r.mapDigest, board::digestOf(model::mapOf(maps.maps[1].second)));
+    board::Replay elsewhere = r;
+    elsewhere.map = "0_3";   // the pyramid
+    board::ReplayCheck c = board::checkReplay(board::toJson(elsewhere), maps);
+    EXPECT_FALSE(c.valid);
+    EXPECT_NE(c.reason.find("map 0_3 is not the map the play was made on"), std::string::npos) << c.reason;
+    // a version-2 record written before it held the digest still checks
+    board::Replay undigested = r;
+    undigested.mapDigest.clear();
+    EXPECT_EQ(board::toJson(undigested).find("mapDigest"), std::string::npos);
+    c = board::checkReplay(board::toJson(undigested), maps);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(board::toJson(board::upgraded(undigested, c)), board::toJson(r)) << "the canonical form has it";
 }
 
 TEST_F(ReplayTest, AVersionOneRecordWithShufflesStillChecks) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/DiskFixture.h"
 #include "engine/core/Log.h"
 #include "engine/io/AtomicFile.h"
 
@@ -18,28 +19,9 @@ using eng::SaveStep;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public DiskTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("atomicfile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        eng::setLogSink([this](const std::string& line) { logs.push_back(line); });
-    }
-    void TearDown() override {
-        eng::setSaveFaultForTesting(nullptr);
-        eng::setLogSink(nullptr);
-        fs::remove_all(dir);
-    }
-    fs::path dir;
-    std::vector<std::string> logs;
+    AtomicFileTest() : DiskTest("atomicfile") {}
 };
 
 TEST_F(AtomicFileTest, ReplacesTheFileAndMakesTheFolders) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/DiskFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/AtomicFile.h"
@@ -23,13 +24,6 @@ using eng::UserDefault;
 namespace settings = eng::settings;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 void writeAll(const fs::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -49,21 +43,13 @@ std::vector<fs::path> setAsideFiles(const fs::path& dir) {
     return aside;
 }
 
-class UserDefaultTest : public ::testing::Test {
+class UserDefaultTest : public DiskTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("userdefault-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        eng::setLogSink([this](const std::string& line) { logs.push_back(line); });
-    }
+    UserDefaultTest() : DiskTest("userdefault") {}
     void TearDown() override {
-        eng::setLogSink(nullptr);
         UserDefault::setStorage(nullptr);
-        fs::remove_all(dir);
+        DiskTest::TearDown();
     }
-    fs::path dir;
-    std::vector<std::string> logs;
 };
 
 TEST_F(UserDefaultTest, TypedKeysWithDefaults) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/DiskFixture.h"
 #include "engine/core/Log.h"
 #include "engine/io/AtomicFile.h"
 #include "plugins/GameServices.h"
@@ -18,35 +19,22 @@ using eng::SaveStep;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-class LeaderboardFile : public ::testing::Test {
+class LeaderboardFile : public DiskTest {
 protected:
+    LeaderboardFile() : DiskTest("leaderboards") {}
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("leaderboards-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        DiskTest::SetUp();
         fs::create_directories(dir);
-        eng::setLogSink([this](const std::string& line) { logs.push_back(line); });
         gs()->setDataDir(dir.string());
         gs()->signIn();
     }
     void TearDown() override {
-        eng::setSaveFaultForTesting(nullptr);
-        eng::setLogSink(nullptr);
         gs()->setDataDir("");
         gs()->signOut();
-        fs::remove_all(dir);
+        DiskTest::TearDown();
     }
     static plugins::GameServices* gs() { return plugins::GameServices::getInstance(); }
     fs::path file() const { return dir / "leaderboards.txt"; }
-    fs::path dir;
-    std::vector<std::string> logs;
 };
 
 TEST_F(LeaderboardFile, EachSubmissionSyncsTheFileAndItsFolder) {
