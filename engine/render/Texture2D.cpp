@@ -140,7 +140,14 @@ Texture2D* Texture2D::createDecoded(Decoded decoded, const std::string& nameForL
         log("Texture2D: %s: %s", nameForLog.c_str(), decoded.error.c_str());
         return nullptr;
     }
-    return createWithPixels(decoded.width, decoded.height, std::move(decoded.rgba), decoded.scale, true);
+    Texture2D* t = createWithPixels(decoded.width, decoded.height, std::move(decoded.rgba), decoded.scale, true);
+    if (t && decoded.halfWidth == (decoded.width + 1) / 2 && decoded.halfHeight == (decoded.height + 1) / 2 &&
+        decoded.half.size() == size_t(decoded.halfWidth) * size_t(decoded.halfHeight) * 4) {
+        t->half_ = std::move(decoded.half);
+        t->halfWidth_ = decoded.halfWidth;
+        t->halfHeight_ = decoded.halfHeight;
+    }
+    return t;
 }
 
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
@@ -160,6 +167,8 @@ void Texture2D::setReloadFromBytes(std::vector<uint8_t> encoded) {
 }
 
 void Texture2D::didUpload() {
+    half_.clear();
+    half_.shrink_to_fit();
     if (source_ == Source::Pixels) return;
     pixels_.clear();
     pixels_.shrink_to_fit();

@@ -31,6 +31,10 @@ public:
         float scale = 1;
         std::vector<uint8_t> rgba;                          // premultiplied
         std::string error;                                  // why there is no picture
+        // the picture halved (reducePixels by 2), made on the decoding thread for a 2x picture that a
+        // 1x screen will show at half its size; empty when not made
+        int halfWidth = 0, halfHeight = 0;
+        std::vector<uint8_t> half;
     };
     static Decoded decode(const uint8_t* bytes, size_t size);
     static Texture2D* createDecoded(Decoded decoded, const std::string& nameForLog);
@@ -46,7 +50,13 @@ public:
     // Decodes the pixels again from where they came from when they were dropped; false (one log line)
     // when they cannot be had (the file went or changed size).
     bool ensurePixels();
-    // The renderer has its own copy now: pixels that can be read again are dropped.
+    // The halved copy made with the decoding (Decoded::half), until the upload; nullptr when none.
+    const uint8_t* getHalfPixels(int& w, int& h) const {
+        w = halfWidth_;
+        h = halfHeight_;
+        return half_.empty() ? nullptr : half_.data();
+    }
+    // The renderer has its own copy now: pixels that can be read again are dropped (and any halved copy).
     void didUpload();
     bool canReload() const { return source_ != Source::Pixels; }
     // Where a reload reads from: a data file through FileUtils, or a copy of the encoded bytes.
@@ -78,6 +88,8 @@ private:
     float scale_ = 1;
     enum class Source { Pixels, File, Bytes };
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> half_;
+    int halfWidth_ = 0, halfHeight_ = 0;
     uint32_t version_ = 1;
     std::string path_;
     Source source_ = Source::Pixels;

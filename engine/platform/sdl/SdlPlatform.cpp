@@ -89,9 +89,9 @@ void checkContext(Desktop& d) {
     }
 }
 
-// The window and its context: GLES 2 with RGBA 8 and no depth or stencil buffer (sprites are drawn in
-// order and nothing is masked: a software GL would keep 4 bytes a pixel more for nothing); then with
-// fewer colour bits; then a window with no GL at all.
+// The window and its context: GLES 2 with RGBA 8, a 16-bit depth buffer and no stencil (nothing is
+// masked, and sprites are drawn in order: a software GL keeps 2 bytes a pixel for depth where 24 and 8
+// took 4); then with fewer colour bits; then a window with no GL at all.
 bool openWindow(Desktop& d, int w, int h) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -99,7 +99,7 @@ bool openWindow(Desktop& d, int w, int h) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     struct Bits { int colour, depth, stencil; };
-    for (Bits b : {Bits{8, 0, 0}, Bits{5, 0, 0}}) {
+    for (Bits b : {Bits{8, 16, 0}, Bits{5, 16, 0}}) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, b.colour);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, b.colour == 5 ? 6 : b.colour);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, b.colour);
@@ -280,6 +280,9 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     };
     director->setRenderer(nullptr);
 
+    // Most screens are 1x: the 2x pictures decoded while the window opens are halved there too,
+    // off the first frame's path (on a 2x screen the halved copy goes unused).
+    director->getTextureCache()->setPrefetchHalves(!GLRenderer::fullTexturesAsked());
     mark("launching");
     const bool launched = app.applicationDidFinishLaunching();
     mark("launched");

@@ -274,4 +274,22 @@ TEST_F(TextureTest, APrefetchedPictureIsTheSameAsOneLoadedThereAndThen) {
     EXPECT_EQ(std::vector<uint8_t>(again->getPixels(), again->getPixels() + early.size()), early);
     EXPECT_EQ(cache()->addImage("img/none.png"), nullptr);
     EXPECT_EQ(logsFrom("TextureCache").size(), 1u);
+    int w = 0, h = 0;
+    EXPECT_EQ(again->getHalfPixels(w, h), nullptr) << "halved only when asked";
+
+    // asked, a 2x picture is halved on the decoding thread too, and the copy goes with the upload
+    cache()->removeAllTextures();
+    cache()->setPrefetchHalves(true);
+    cache()->prefetch("img/hd.png");
+    Texture2D* halved = cache()->addImage("img/hd.png");
+    cache()->setPrefetchHalves(false);
+    ASSERT_NE(halved, nullptr);
+    const uint8_t* half = halved->getHalfPixels(w, h);
+    ASSERT_NE(half, nullptr);
+    int rw = 0, rh = 0;
+    EXPECT_EQ(std::vector<uint8_t>(half, half + size_t(w) * h * 4), Texture2D::reducePixels(early.data(), 8, 4, 2, rw, rh));
+    EXPECT_EQ(w, rw);
+    EXPECT_EQ(h, rh);
+    halved->didUpload();
+    EXPECT_EQ(halved->getHalfPixels(w, h), nullptr);
 }
