@@ -115,6 +115,13 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     t->release();
 }
 
+size_t TextureCache::getPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, t] : textures_)
+        if (t->hasPixels()) bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+    return bytes;
+}
+
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {

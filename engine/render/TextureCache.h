@@ -41,6 +41,7 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
+    size_t getPixelBytes() const;                           // decoded pixels the cached textures hold
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
