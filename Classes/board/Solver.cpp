@@ -742,17 +742,6 @@ int Solver::weightNow(int t) const {
 bool Solver::stuck() {
     Scratch& sc = *scratch_;
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
-    // for loose play: each present tile's possible partners
-    sc.mateStart.assign(n_ + 1, 0);
-    sc.mates.clear();
-    for (int t = 0; t < n_; ++t) {
-        sc.mateStart[t] = static_cast<int>(sc.mates.size());
-        if (!present(t)) continue;
-        for (int u : tilesOfKind_[kindOf_[t]])
-            if (u != t && present(u) && canPair(t, u)) sc.mates.push_back(u);
-    }
-    sc.mateStart[n_] = static_cast<int>(sc.mates.size());
-
     // Each kind must be able to pair off its remaining tiles; where only one way is left (or the
     // search has settled one), note the pairs.
     sc.pairs.clear();
@@ -801,6 +790,31 @@ bool Solver::stuck() {
             }
         }
     }
+    // for loose play: each present tile's possible partners, within the pairings its kind has left
+    sc.mateStart.assign(n_ + 1, 0);
+    sc.mates.clear();
+    for (int t = 0; t < n_; ++t) {
+        sc.mateStart[t] = static_cast<int>(sc.mates.size());
+        if (!present(t)) continue;
+        const int k = kindOf_[t];
+        if (remainingOfKind_[k] == 4 && !settled_[k]) {
+            int v[4], c = 0;
+            for (int u : tilesOfKind_[k])
+                if (present(u)) v[c++] = u;
+            for (int way = 1; way <= 3; ++way) {
+                if (!(sc.ways[k] >> way & 1)) continue;
+                int rest[2], q = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (i != way) rest[q++] = v[i];
+                const int mate = t == v[0] ? v[way] : t == v[way] ? v[0] : t == rest[0] ? rest[1] : rest[0];
+                sc.mates.push_back(mate);
+            }
+            continue;
+        }
+        for (int u : tilesOfKind_[k])
+            if (u != t && present(u) && canPair(t, u)) sc.mates.push_back(u);
+    }
+    sc.mateStart[n_] = static_cast<int>(sc.mates.size());
     if (!looseClears()) return true;
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is

@@ -7,6 +7,7 @@
 
 #include "NuvPopup.h"
 #include "OptionRows.h"
+#include "Texts.h"
 
 class OptionsPopup : public NuvPopup {
 public:
@@ -17,6 +18,7 @@ public:
     OptionRows rows;
 
 protected:
-    // The creation step: the layout as the panel, of the given popup type, with its rows found.
-    bool initWithLayout(const std::string& file, int type);
+    // The creation step: the layout as the panel, of the given popup type and title, with its rows
+    // found and named in the player's language.
+    bool initWithLayout(const std::string& file, int type, texts::Id title);
 };

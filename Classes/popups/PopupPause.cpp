@@ -9,7 +9,7 @@
 
 PopupPause* PopupPause::createPopup() { return createPopupNode<PopupPause>(); }
 
-bool PopupPause::init() { return initWithLayout("csb/popupPause.csb", 3); }
+bool PopupPause::init() { return initWithLayout("csb/popupPause.csb", 3, texts::PAUSED); }
 
 void PopupPause::onEnter() {
     OptionsPopup::onEnter();

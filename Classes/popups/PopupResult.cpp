@@ -9,6 +9,7 @@
 #include "NuvSound.h"
 #include "SceneCreate.h"
 #include "Stats.h"
+#include "Texts.h"
 
 namespace {
 // which star node the reveal shows, by stars earned (rows) and step (columns); -1 ends it
@@ -54,6 +55,15 @@ void PopupResult::onEnter() {
     int stars = data->playStars;
     if (stars < 0 || stars > 3) stars = 0;
     playTimeline(find("ndTitle"), "csb/ndResultTxt.csb", stars, stars, false);
+    // the title by the stars, kept clear of the deal's label at the top right
+    const int slot = data->languageIndex;
+    for (int i = 0; i < 4; ++i)
+        setNodeTextFitted(childNamed(find("ndTitle"), strFormat("t%d", i)),
+                          texts::get(static_cast<texts::Id>(texts::RESULT_0 + i), slot), 186);
+    setNodeTextFitted(find("txtScoreLabel"), texts::get(texts::SCORE, slot), 180);
+    setNodeTextFitted(find("txtTimeLabel"), texts::get(texts::TIME, slot), 180);
+    for (const char* best : {"txtBestScoreLabel", "txtBestTimeLabel"})
+        setNodeTextFitted(find(best), texts::get(texts::BEST, slot), 100);
     setNodeText(find("txtScore"), strFormat("%d", data->playScore));
     setNodeText(find("txtTime"), data->playTimeText);
     daily::Date day;

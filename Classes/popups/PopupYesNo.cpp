@@ -5,15 +5,7 @@
 #include "NuvSound.h"
 
 namespace {
-// The widest a line may be inside the small panel; a longer one is drawn smaller.
-constexpr float kLineWidth = 500;
-
-void setLine(eng::Node* node, const char* text) {
-    if (!node) return;
-    setNodeText(node, text);
-    const float width = node->getContentSize().width;
-    node->setScale(width > kLineWidth ? kLineWidth / width : 1.0f);
-}
+constexpr float kLineWidth = 500;   // the widest a line may be inside the small panel
 }  // namespace
 
 bool PopupYesNo::initWithLayout(const std::string& file, texts::Id ask, texts::Id note) {
@@ -21,8 +13,8 @@ bool PopupYesNo::initWithLayout(const std::string& file, texts::Id ask, texts::I
     popupType = 1;
     panel = childNamed(loadLayout(file), "popup");
     const int slot = GameData::getInstance()->languageIndex;
-    setLine(find("txtAsk0"), texts::get(ask, slot));
-    setLine(find("txtAsk1"), texts::get(note, slot));
+    setNodeTextFitted(find("txtAsk0"), texts::get(ask, slot), kLineWidth);
+    setNodeTextFitted(find("txtAsk1"), texts::get(note, slot), kLineWidth);
     if (auto* yes = dynamic_cast<eng::ui::Button*>(find("btnYes"))) yes->setTitleText(texts::get(texts::YES, slot));
     if (auto* no = dynamic_cast<eng::ui::Button*>(find("btnNo"))) no->setTitleText(texts::get(texts::NO, slot));
     return panel != nullptr;

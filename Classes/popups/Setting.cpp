@@ -6,7 +6,7 @@
 
 Setting* Setting::createPopup() { return createPopupNode<Setting>(); }
 
-bool Setting::init() { return initWithLayout("csb/popupSetting.csb", 2); }
+bool Setting::init() { return initWithLayout("csb/popupSetting.csb", 2, texts::OPTIONS); }
 
 void Setting::onEnter() {
     OptionsPopup::onEnter();

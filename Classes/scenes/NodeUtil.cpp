@@ -23,6 +23,14 @@ void setNodeText(eng::Node* node, const std::string& text) {
     if (auto* t = dynamic_cast<eng::ui::Text*>(node)) t->setString(text);
 }
 
+void setNodeTextFitted(eng::Node* node, const std::string& text, float maxWidth) {
+    auto* t = dynamic_cast<eng::ui::Text*>(node);
+    if (!t) return;
+    t->setString(text);
+    const float width = t->getContentSize().width;
+    t->setScale(width > maxWidth && width > 0 ? maxWidth / width : 1.0f);
+}
+
 std::string nodeText(const eng::Node* node) {
     if (auto* t = dynamic_cast<const eng::ui::Text*>(node)) return t->getString();
     return std::string();

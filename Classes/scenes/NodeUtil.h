@@ -10,6 +10,8 @@ std::string strFormat(const char* format, ...) __attribute__((format(printf, 1, 
 // Sets the text of a text widget; anything else (or null) is left alone.
 void setNodeText(eng::Node* node, const std::string& text);
 std::string nodeText(const eng::Node* node);
+// The same, drawn smaller when the text is wider than maxWidth (a long language), else at scale 1.
+void setNodeTextFitted(eng::Node* node, const std::string& text, float maxWidth);
 
 // Adds a sprite of a named frame to parent at pos, anchor (0.5, 0.5); null when parent or frame is missing.
 eng::Sprite* addFrameSprite(eng::Node* parent, const std::string& frame, const eng::Vec2& pos, int z,

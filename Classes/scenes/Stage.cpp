@@ -6,6 +6,7 @@
 #include "NuvPlayService.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Texts.h"
 #include "plugins/Store.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool Stage::init() {
     curRound = data->roundIndex;
     if (curRound < 0 || curRound > 5) curRound = 0;
     loadPages("csb/stage.csb", data->stageIndex / kPerPage);
+    setNodeTextFitted(findInRoot("txtRound"), texts::get(texts::ROUND, data->languageIndex), 400);
     return true;
 }
 

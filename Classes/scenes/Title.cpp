@@ -1,8 +1,11 @@
 #include "Title.h"
 
+#include "GameData.h"
+#include "NodeUtil.h"
 #include "NuvAdmob.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Texts.h"
 
 Title* Title::create() { return createNode<Title>(); }
 eng::Scene* Title::createScene() { return createSceneWith<Title>(); }
@@ -11,6 +14,9 @@ bool Title::init() {
     if (!NuvLayer::init()) return false;
     sceneType = SCENE_TITLE;
     loadRoot("csb/title.csb");
+    const int slot = GameData::getInstance()->languageIndex;
+    if (auto* start = dynamic_cast<eng::ui::Button*>(findInRoot("btnStart"))) start->setTitleText(texts::get(texts::PLAY, slot));
+    setNodeTextFitted(findInRoot("txtHint"), texts::get(texts::TITLE_HINT, slot), 700);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "NuvPlayService.h"
 #include "NuvSound.h"
 #include "SceneCreate.h"
+#include "Texts.h"
 #include "plugins/Store.h"
 
 namespace {
@@ -22,6 +23,8 @@ bool World::init() {
     sceneType = SCENE_WORLD;
     curRound = GameData::getInstance()->roundIndex;
     loadPages("csb/world.csb", curRound / kPerPage);
+    setNodeTextFitted(findInRoot("txtTitle"), texts::get(texts::CHOOSE_ROUND, GameData::getInstance()->languageIndex),
+                      700);
     return true;
 }
 
@@ -38,6 +41,8 @@ void World::onEnter() {
             round->setPosition(static_cast<float>(pageWidth * i + 265 * k + 247), 440);
             page->addChild(round, 1, strFormat("sprRound%d", n));
             eng::Node* area = round->getChildByName("round");
+            // the word, centred left of the round's number
+            setNodeTextFitted(childNamed(area, "txtRound"), texts::get(texts::ROUND, data->languageIndex), 96);
             addFrameSprite(area, strFormat("img/flower%d.png", n), eng::Vec2{119, 153}, 2);
             addFrameSprite(area, strFormat("img/num26_%d.png", n + 1), eng::Vec2{163, 231}, 2);
             setNodeText(childNamed(area, "txtNum"), strFormat("Lv %d/%d", data->getOpenStageCnt(n), GameData::kStages));

@@ -1,5 +1,6 @@
 #pragma once
-// Texts of the statistics, the daily challenge, the play scene's board notes and the Yes/No questions in the game's twelve languages (slots as in
+// Texts of every screen: the statistics, the daily challenge, the play scene's board notes, the
+// Yes/No questions, the title, the selections, the options and the result in the game's twelve languages (slots as in
 // GameData::languageSlot: en, ko, zh-CN, zh-TW, ja, es, fr, de, it, ru, pt, id).
 #include <string>
 
@@ -13,6 +14,9 @@ enum Id {
     DEAD_UNDO_ONE,   // DEAD_UNDO for one move (no %d)
     // the two questions (a line and a note each) and their answers
     EXIT_ASK, EXIT_NOTE, REVIEW_ASK, REVIEW_NOTE, YES, NO,
+    // the title, the selections, the options and pause popups, and the result
+    TITLE_HINT, CHOOSE_ROUND, OPTIONS, PAUSED, MUSIC, SOUND, AUTO_ZOOM, THEME, TILES,
+    RESULT_0, RESULT_1, RESULT_2, RESULT_3, SCORE, TIME, BEST,
     COUNT
 };
 

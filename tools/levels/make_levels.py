@@ -295,38 +295,69 @@ def make_stage(rnd, stage, designs, used, order):
 
 def _make_stage(rnd, stage, designs, used, order, target, layers, tolerance, layer_slack,
                 sizes, steps):
-    for name, (_, size, tiles) in ((n, f) for n in order
-                                   for f in best_sizes(designs[n], target, layers, sizes)):
-        design = designs[name]
-        tiles = even_count(tiles)
-        if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > layer_slack:
-            continue
-        if board.problems(tiles):
-            continue
-        if signature(tiles) in used:
-            continue
-        if screen_rate(tiles) > SCREEN_SPLIT:
-            continue
-        tiles, rate = cached_repair(tiles, steps)
-        if rate > MAX_SIM_SPLIT:
-            continue
-        if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > layer_slack:
-            continue
-        if board.problems(tiles):
-            continue
-        if board.partly_covered_share(tiles) > MAX_PARTLY:
-            continue
+    def near(tiles):
+        return (abs(len(tiles) - target) <= tolerance
+                and abs(layer_count(tiles) - layers) <= layer_slack)
+
+    def candidates():
+        for name in order:
+            for _, size, tiles in best_sizes(designs[name], target, layers, sizes):
+                yield name, size, even_count(tiles)
+
+    def accept(name, size, judged):
+        tiles, rate = judged
         sig = signature(tiles)
         if sig in used:
-            continue
-        if TOOL and not cached_tool_accepts(tiles):
-            continue
+            return None
         used.add(sig)
         return {"round": rnd, "stage": stage, "design": describe(name, tiles),
-                "family": design.family,
+                "family": designs[name].family,
                 "size": size, "tiles": tiles, "target": target, "goal_layers": layers,
                 "sim_split": rate}
-    return None
+
+    # The cheap tests run here, in order; the costly ones (the deal simulations, the repair and
+    # the game's own deal) run on a chunk of candidates side by side when a pool is open, and the
+    # first candidate of the order that passes is taken, exactly as one by one.
+    it = candidates()
+    while True:
+        chunk = []
+        for name, size, tiles in it:
+            if not near(tiles) or board.problems(tiles) or signature(tiles) in used:
+                continue
+            chunk.append((name, size, tiles))
+            if len(chunk) >= (POOL_CHUNK if POOL else 1):
+                break
+        if not chunk:
+            return None
+        job = [(tiles, steps, target, tolerance, layers, layer_slack) for _, _, tiles in chunk]
+        judged = POOL.map(_judge, job, chunksize=1) if POOL else [_judge(j) for j in job]
+        for (name, size, _), result in zip(chunk, judged):
+            if result:
+                level = accept(name, size, result)
+                if level:
+                    return level
+
+
+def _judge(job):
+    """The costly tests of one candidate, which depend on its tiles alone: (tiles after the
+    repair, simulated split rate) when it passes them, else None."""
+    tiles, steps, target, tolerance, layers, layer_slack = job
+    if screen_rate(tiles) > SCREEN_SPLIT:
+        return None
+    tiles, rate = cached_repair(tiles, steps)
+    if rate > MAX_SIM_SPLIT:
+        return None
+    if abs(len(tiles) - target) > tolerance or abs(layer_count(tiles) - layers) > layer_slack:
+        return None
+    if board.problems(tiles) or board.partly_covered_share(tiles) > MAX_PARTLY:
+        return None
+    if TOOL and not cached_tool_accepts(tiles):
+        return None
+    return tiles, rate
+
+
+POOL = None                    # worker processes that judge candidates in the single pass
+POOL_CHUNK = 12
 
 
 def describe(name, tiles):
@@ -362,17 +393,18 @@ def parse_stats_line(line):
 
 
 def tool_accepts(tiles):
-    """Deals the map TOOL_SEEDS times with the game's own code; true when at most
-    TOOL_MAX_SPLIT deals split a pair across passes. Every other deal can be cleared by
-    construction (it was placed as a clearing of the board), so the solver is not run here:
-    the report runs it on the chosen maps."""
+    """Deals the map TOOL_SEEDS times with the game's own code, each deal as its number makes
+    it (a play moves on from a deal it cannot prove to the next number; such deals are to be
+    rare); true when at most TOOL_MAX_SPLIT deals split a pair across passes. Every other deal
+    can be cleared by construction (it was placed as a clearing of the board), so the solver
+    is not run here: the report runs it on the chosen maps."""
     import tempfile
     with tempfile.NamedTemporaryFile(suffix=".map", delete=False) as f:
         f.write(board.encode(tiles))
         path = f.name
     try:
-        proc = subprocess.run([TOOL, "stats", path, "--seeds", str(TOOL_SEEDS), "--jobs", "1",
-                               "--limit", "1"],
+        proc = subprocess.run([TOOL, "stats", path, "--raw", "--seeds", str(TOOL_SEEDS),
+                               "--jobs", "1", "--limit", "1"],
                               capture_output=True, text=True, check=False)
     finally:
         os.unlink(path)
@@ -502,36 +534,61 @@ def variant(tiles, taken, tries=12):
         pair = tuple(sorted((t, twin)))
         if pair not in pairs:
             pairs.append(pair)
+    others = []
     for pair in pairs[:tries]:
         other = board.normalise([t for t in tiles if t not in pair])
         if board.problems(other) or board.partly_covered_share(other) > MAX_PARTLY:
             continue
-        if signature(other) in taken:
-            continue
-        rate = board.split_rate(other, SIM_DEALS, seed=tiles_seed(other))
-        if rate > MAX_SIM_SPLIT:
-            continue
-        if TOOL and not tool_accepts(other):
-            continue
-        return other, rate
+        if signature(other) not in taken:
+            others.append(other)
+    judged = POOL.map(_judge_variant, others, chunksize=1) if POOL else map(_judge_variant, others)
+    for other, rate in zip(others, judged):
+        if rate is not None:
+            return other, rate
     return None
 
 
-def generate(log=True, jobs=4):
+def _judge_variant(tiles):
+    """The simulated split rate of a variant that passes the deal tests, else None."""
+    rate = board.split_rate(tiles, SIM_DEALS, seed=tiles_seed(tiles))
+    if rate > MAX_SIM_SPLIT or (TOOL and not tool_accepts(tiles)):
+        return None
+    return rate
+
+
+MAX_JOBS = 6                   # worker processes at most: the machine is shared
+
+
+def generate(log=True, jobs=MAX_JOBS):
     """All 432 stages, in round and stage order.
 
     The rounds are made side by side, each blind to the others; a stage of a later round that
     happens to repeat an earlier round's map then takes a variant of it (or is made again)
     knowing every map before it, so the result is the same whatever the number of processes.
-    Each round is finally put in order of difficulty.
+    That single pass has the same workers judge its candidates, a chunk at a time, and takes
+    the first of the order that passes, as one process would. Each round is finally put in
+    order of difficulty.
     """
-    from multiprocessing import Pool
+    global POOL
+    import multiprocessing
     pieces = round_jobs()
-    if jobs > 1:
-        with Pool(jobs) as pool:
-            done = pool.map(_round_job, pieces, chunksize=1)
-    else:
-        done = [_round_job(p) for p in pieces]
+    jobs = max(1, min(jobs, MAX_JOBS))
+    # forked, so that the workers see TOOL as the command line set it
+    pool = multiprocessing.get_context("fork").Pool(jobs) if jobs > 1 else None
+    try:
+        done = (pool.map(_round_job, pieces, chunksize=1) if pool
+                else [_round_job(p) for p in pieces])
+        POOL = pool
+        return _settle(done, pieces, log)
+    finally:
+        POOL = None
+        if pool:
+            pool.close()
+            pool.join()
+
+
+def _settle(done, pieces, log):
+    """The pieces' maps put together: repeats of an earlier map replaced, rounds ordered."""
     rounds = [[] for _ in range(ROUNDS)]
     for (rnd, _, _, _), these in zip(pieces, done):
         rounds[rnd].extend(these)
@@ -639,7 +696,8 @@ def check_maps(levels):
 def tool_stats(tool, levels, seeds, jobs=4):
     """Runs `mahjong-tool stats` over every map in one call; returns its figures per map."""
     paths = [map_path(lv["round"], lv["stage"]) for lv in levels]
-    proc = subprocess.run([tool, "stats"] + paths + ["--seeds", str(seeds), "--jobs", str(jobs)],
+    proc = subprocess.run([tool, "stats", "--raw"] + paths + ["--seeds", str(seeds),
+                                                            "--jobs", str(jobs)],
                           capture_output=True, text=True, check=False)
     figures = {}
     for line in proc.stdout.splitlines():
@@ -721,8 +779,10 @@ def write_report(levels, figures):
                                             100 * shares[-1], sum(1 for v in shares if v == 0)),
             ""]
     if seeds:
-        head += ["Deal figures: `mahjong-tool stats --seeds %d` (the game's own deal, seeds 1 to "
-                 "%d). Simulated split: the generator's own estimate over %d deals." %
+        head += ["Deal figures: `mahjong-tool stats --raw --seeds %d` (the game's own deal of the "
+                 "numbers 1 to %d, each as its number makes it; a play moves on from a deal it "
+                 "cannot prove clearable to the next number, so every deal shown clears). "
+                 "Simulated split: the generator's own estimate over %d deals." %
                  (seeds, seeds, SIM_DEALS), "",
                  "Summary: %d maps, smallest fit %.3f, highest split rate %.1f %%, lowest "
                  "solvable rate %.1f %%, %d maps out of bounds." %
@@ -730,11 +790,41 @@ def write_report(levels, figures):
                  ""]
     else:
         head += ["No deal figures: the report was made without `--tool`.", ""]
+    head += round_summary(levels, figures)
     head += ["| map | design | tiles | layers | grid | fit | partly covered | sim. split | split | "
              "solvable | bounds |", "|---|---|---|---|---|---|---|---|---|---|---|"]
     with open(REPORT, "w") as f:
         f.write("\n".join(head + rows) + "\n")
     return failing
+
+
+def round_summary(levels, figures):
+    """One line per round: its tiles, layers and difficulty from the first map to the last,
+    the figure it uses most, its partly covered faces and its deal figures."""
+    out = ["By round (difficulty: tiles weighted by %.2f for every layer above the first; a "
+           "round climbs from its first map to its last):" % LAYER_WEIGHT, "",
+           "| round | maps | tiles | layers | difficulty first, median, last | figures | "
+           "most used figure | partly covered median, worst | lowest solvable |",
+           "|---|---|---|---|---|---|---|---|---|"]
+    for rnd in range(ROUNDS):
+        these = sorted((lv for lv in levels if lv["round"] == rnd), key=lambda lv: lv["stage"])
+        if not these:
+            continue
+        tiles = [len(lv["tiles"]) for lv in these]
+        layers = [layer_count(lv["tiles"]) for lv in these]
+        hard = [difficulty(lv) for lv in these]
+        fams = collections.Counter(lv["family"] for lv in these)
+        family, most = fams.most_common(1)[0]
+        shares = [board.partly_covered_share(lv["tiles"]) for lv in these]
+        solv = [f["solvable"] / f["seeds"] for f in
+                (figures.get("%d_%d" % (rnd, lv["stage"]), {}) for lv in these) if "seeds" in f]
+        out.append("| %d | %d | %d to %d | %d to %d | %.0f, %.0f, %.0f | %d | %s x %d | "
+                   "%.1f %%, %.1f %% | %s |"
+                   % (rnd + 1, len(these), min(tiles), max(tiles), min(layers), max(layers),
+                      hard[0], median(hard), hard[-1], len(fams), family, most,
+                      100 * median(shares), 100 * max(shares),
+                      "%.1f %%" % (100 * min(solv)) if solv else "-"))
+    return out + [""]
 
 
 def family_figures(tiles=50):
@@ -766,6 +856,8 @@ def main():
                     help="renumber the committed maps of each round by difficulty, then report")
     ap.add_argument("--tool", help="path of mahjong-tool, for the per-map deal figures")
     ap.add_argument("--seeds", type=int, default=200, help="deals per map for the tool")
+    ap.add_argument("--jobs", type=int, default=MAX_JOBS,
+                    help="worker processes (at most %d); the maps do not depend on it" % MAX_JOBS)
     ap.add_argument("--no-sheet", action="store_true", help="skip the contact sheets")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
@@ -785,7 +877,7 @@ def main():
         for line in failing:
             print("out of bounds: " + line)
         return 1 if failing else 0
-    levels = generate(log=not args.quiet)
+    levels = generate(log=not args.quiet, jobs=args.jobs)
     if args.check:
         bad = check_maps(levels)
         print("%d of %d maps differ" % (bad, len(levels)) if bad else

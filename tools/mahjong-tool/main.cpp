@@ -37,7 +37,7 @@ const char* kHelp =
     "  deal MAP --seed N             the board a play deals after srand48(N), as one JSON object:\n"
     "                                {\"width\":W,\"height\":H,\"layers\":L,\"cards\":[{\"x\",\"y\",\"z\",\"type\",\"idx\"},...]}\n"
     "                                with the cards in the board's list order\n"
-    "  solve MAP --seed N [--uniform] [--limit NODES]\n"
+    "  solve MAP --seed N [--uniform] [--raw] [--limit NODES]\n"
     "                                decide that deal with every tile in sight (exact search);\n"
     "                                --uniform: a uniformly random deal (srand48(N), lrand48) of the standard\n"
     "                                144-tile set (34 kinds of 4, four flowers, four seasons) on the map's\n"
@@ -51,7 +51,7 @@ const char* kHelp =
     "                                output and exit status as above, moves index the cards in file order;\n"
     "                                a file that is not such a deal gives \"FILE: REASON\" and status 1.\n"
     "                                --ms MS (any solve or stats): also give up after MS milliseconds\n"
-    "  stats MAP... --seeds K [--jobs J] [--uniform] [--limit NODES]\n"
+    "  stats MAP... --seeds K [--jobs J] [--uniform] [--raw] [--limit NODES]\n"
     "                                deal every map with the seeds 1..K and solve each deal; one line per map,\n"
     "                                in the order given, fields separated by one tab:\n"
     "                                  FILE  tiles=N  layers=L  seeds=K  split=S  solvable=C  undecided=U  ms=T\n"
@@ -61,6 +61,9 @@ const char* kHelp =
     "                                A bad map gives \"FILE<tab>error=REASON\" and exit status 1.\n"
     "                                The work runs in J worker processes (default: one per core), each map's\n"
     "                                seeds spread over them, so one call on all 432 maps uses every core.\n"
+    "                                --raw (stats or solve): the deal srand48(N) makes as it is, before a play\n"
+    "                                moves on to the first deal number proven clearable (the level generator\n"
+    "                                holds its maps to few such deals)\n"
     "  replay FILE [--res DIR]       re-play a recorded play (replays/last.json) on its map in DIR/map\n"
     "                                (default: the installed game's, else the checkout's) and print\n"
     "                                {\"valid\":true,\"cleared\":B,\"score\":S,\"elapsed\":E} (exit 0) or\n"
@@ -86,8 +89,8 @@ struct DealtBoard {
     int splitPasses = 0;
 };
 
-DealtBoard dealBoard(const LevelMap& map, long seed) {
-    const board::Board b = board::Board::provenDeal(map, seed);
+DealtBoard dealBoard(const LevelMap& map, long seed, bool raw = false) {
+    const board::Board b = raw ? board::Board::dealt(map, seed) : board::Board::provenDeal(map, seed);
     DealtBoard out;
     for (int i : b.order()) {
         const board::Tile& t = b.tile(i);
@@ -118,6 +121,7 @@ struct Options {
     long seeds = 0;
     int jobs = 0;
     bool uniform = false;
+    bool raw = false;                          // --raw: the deal number's own deal, not the one shown
     unsigned long long limit = 2'000'000ull;
     std::string res;                           // --res; empty: defaultRes()
     long long ms = 0;                          // time budget of one search; 0: none
@@ -177,6 +181,8 @@ const char* parseArgs(int argc, char** argv, Options& o) {
             o.res = argv[++i];
         } else if (a == "--uniform") {
             o.uniform = true;
+        } else if (a == "--raw") {
+            o.raw = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return "unknown option";
         } else {
@@ -265,7 +271,7 @@ int cmdSolve(const Options& o) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<SolverTile> tiles = !o.dealFile.empty() ? std::move(fromFile)
                                     : o.uniform         ? uniformDeal(map, o.seed)
-                                                        : dealBoard(map, o.seed).tiles;
+                                                        : dealBoard(map, o.seed, o.raw).tiles;
     Solver solver(std::move(tiles));
     const SolveResult r = solver.solve(o.limit, static_cast<double>(o.ms));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -314,7 +320,7 @@ std::string runUnit(const MapStats& m, long seed, const Options& o) {
     if (o.uniform) {
         tiles = uniformDeal(m.map, seed);
     } else {
-        DealtBoard dealt = dealBoard(m.map, seed);
+        DealtBoard dealt = dealBoard(m.map, seed, o.raw);
         split = dealt.splitPasses > 0 ? 1 : 0;
         tiles = std::move(dealt.tiles);
     }

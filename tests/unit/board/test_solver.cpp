@@ -132,16 +132,20 @@ std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
 }
 }  // namespace
 
-// Deals that once took the search millions of boards: 62 and 486 are dead, 30 and 169 clear.
+// Deals that once took the search millions of boards: 62, 486 and 7719 are dead, 30 and 169 clear.
+// 7719 is dead before any search once loose play lets a tile leave only with a partner its kind's
+// remaining pairings allow (it was undecided after 2,000,000 boards when any partner not lying on
+// it would do).
 TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     const LevelMap map = turtle();
     const struct {
         long seed;
         bool solvable;
-    } deals[] = {{62, false}, {486, false}, {30, true}, {169, true}};
+        uint64_t limit;
+    } deals[] = {{62, false, 2'000'000}, {486, false, 2'000'000}, {7719, false, 1000}, {30, true, 2'000'000}, {169, true, 2'000'000}};
     for (const auto& d : deals) {
         Solver solver(uniformDeal(map, d.seed));
-        const SolveResult r = solver.solve(2'000'000);
+        const SolveResult r = solver.solve(d.limit);
         ASSERT_TRUE(r.decided) << "seed " << d.seed;
         EXPECT_EQ(r.solvable, d.solvable) << "seed " << d.seed;
         if (r.solvable) {
