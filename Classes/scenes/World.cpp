@@ -65,13 +65,7 @@ eng::Node* World::panel(int n) const { return childNamed(findInRoot("ndPage"), s
 eng::Node* World::roundArea(int n) const { return childNamed(panel(n), "round"); }
 
 void World::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}) {
-        eng::Node* b = findInRoot(name);
-        if (bContainPoint(b, point)) {
-            b->setScale(0.9f);
-            return;
-        }
-    }
+    if (pressButton({"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}, point)) return;
     bTouchPage = true;
     touchStartX = point.x;
     for (int n = kPerPage * pageIndex; n < kPerPage * pageIndex + kPerPage; ++n) {

@@ -157,18 +157,7 @@ void Director::mainLoop(float dt) {
     if (ended_) return;
     if (endRequested_) {
         ended_ = true;
-        if (next_) {
-            next_->release();
-            next_ = nullptr;
-        }
-        if (running_) {
-            Scene* s = running_;
-            running_ = nullptr;
-            s->onExitTransitionDidStart();
-            s->onExit();
-            s->cleanup();
-            s->release();
-        }
+        dropScenes();
         AutoreleasePool::getInstance()->clear();
         if (onEnd) onEnd();
         return;
@@ -214,7 +203,7 @@ bool Director::saveScreenshot(const std::string& pngPath) {
     return r->saveScreenshot(pngPath);
 }
 
-void Director::reset() {
+void Director::dropScenes() {
     if (next_) {
         next_->release();
         next_ = nullptr;
@@ -229,6 +218,10 @@ void Director::reset() {
         s->cleanup();
         s->release();
     }
+}
+
+void Director::reset() {
+    dropScenes();
     nextFromTransition_ = false;
     events_->removeAllEventListeners();
     events_ = std::make_unique<EventDispatcher>();
