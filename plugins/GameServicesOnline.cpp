@@ -3,6 +3,7 @@
 // are drawn as plain text, whatever characters they hold.
 #include <cstdio>
 
+#include "engine/eng.h"
 #include "plugins/GameServices.h"
 #include "plugins/OnlineServices.h"
 
@@ -28,8 +29,10 @@ void GameServices::showOnlineLeaderboard(const std::string& name, const std::str
         std::vector<std::string> lines;
         int highlight = -1;
         if (!b.ok) {
+            // the server's own reason or status, when it answered; unreached, the line above says it all
             lines.push_back(texts_.unreachable);
-            lines.push_back("(" + b.error + ")");
+            if (b.answered) lines.push_back("(" + b.error + ")");
+            else eng::log("online: the leaderboard %s: %s", board.c_str(), b.error.c_str());
         } else if (b.top.empty()) {
             lines.push_back(texts_.noScore);
         } else {
