@@ -15,7 +15,6 @@ namespace plugins {
 namespace {
 constexpr int kOverlayZ = 100001;
 constexpr const char* kFileName = "leaderboards.txt";
-constexpr const char* kPlayerName = "You";
 
 bool validBoardName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -24,6 +23,13 @@ bool validBoardName(const std::string& name) {
     return true;
 }
 }  // namespace
+
+std::string withNumber(const std::string& pattern, long long n) {
+    std::string text = pattern;
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    return text;
+}
 
 GameServices* GameServices::getInstance() {
     static GameServices instance;
@@ -98,7 +104,7 @@ void GameServices::unlockAchievement(const std::string&) {}
 
 void GameServices::showAchievements() {
     if (!signedIn_) return signIn();
-    showOverlay("Achievements", {"No achievements yet."});
+    showOverlay("achievements", texts_.achievements, {texts_.noAchievements});
 }
 
 void GameServices::showAllLeaderboards() {
@@ -108,9 +114,9 @@ void GameServices::showAllLeaderboards() {
         char name[32];
         std::snprintf(name, sizeof name, "round%d_score", round);
         const long long best = bestScore(name);
-        lines.push_back("Round " + std::to_string(round) + ":  " + (best < 0 ? std::string("-") : std::to_string(best)));
+        lines.push_back(withNumber(texts_.round, round) + ":  " + (best < 0 ? std::string("-") : std::to_string(best)));
     }
-    showOverlay("Leaderboards", lines);
+    showOverlay("all", texts_.leaderboards, lines);
 }
 
 void GameServices::showLeaderboard(const std::string& name) {
@@ -118,12 +124,14 @@ void GameServices::showLeaderboard(const std::string& name) {
     const long long best = bestScore(name);
     std::string title = name;
     int round = 0;
-    if (std::sscanf(name.c_str(), "round%d_score", &round) == 1) title = "Round " + std::to_string(round);
-    if (round >= 1 && OnlineServices::getInstance()->enabled()) return showOnlineLeaderboard(title, "round/" + std::to_string(round));
-    showOverlay(title, {best < 0 ? std::string("No score yet") : std::string("1.  ") + kPlayerName + "   " + std::to_string(best)});
+    if (std::sscanf(name.c_str(), "round%d_score", &round) == 1) title = withNumber(texts_.round, round);
+    if (round >= 1 && OnlineServices::getInstance()->enabled())
+        return showOnlineLeaderboard(name, title, "round/" + std::to_string(round));
+    showOverlay(name, title, {best < 0 ? texts_.noScore : "1.  " + texts_.you + "   " + std::to_string(best)});
 }
 
-void GameServices::showOverlay(const std::string& title, const std::vector<std::string>& lines, int highlight) {
+void GameServices::showOverlay(const std::string& board, const std::string& title, const std::vector<std::string>& lines,
+                               int highlight) {
     closeOverlay();
     const eng::Size vis = eng::Director::getInstance()->getVisibleSize();
     auto* shade = ColorRect::create(vis, eng::Color3B{10, 10, 16}, 210);
@@ -139,21 +147,21 @@ void GameServices::showOverlay(const std::string& title, const std::vector<std::
         panel->setPositionY(std::max(60.f, (vis.height - panelH) / 2 + 20));
         shade->addChild(panel);
         float y = panelH - 44;
-        if (eng::Node* t = makeTextLine(title, 36, eng::Color3B{60, 40, 30})) {
+        if (eng::Node* t = makeTextLine(title, 36, eng::Color3B{60, 40, 30}, panelW - 40)) {
             t->setPosition(panelW / 2, y);
             panel->addChild(t);
         }
         y -= 64;
         for (size_t i = 0; i < lines.size(); ++i) {
             const eng::Color3B colour = static_cast<int>(i) == highlight ? eng::Color3B{178, 34, 34} : eng::Color3B{70, 60, 50};
-            if (eng::Node* l = makeTextLine(lines[i], fontSize, colour)) {
+            if (eng::Node* l = makeTextLine(lines[i], fontSize, colour, panelW - 40)) {
                 l->setPosition(panelW / 2, y);
                 panel->addChild(l);
             }
             y -= lineH;
         }
     }
-    if (eng::Node* hint = makeTextLine("Tap to close", 22, eng::Color3B{220, 220, 220})) {
+    if (eng::Node* hint = makeTextLine(texts_.tapToClose, 22, eng::Color3B{220, 220, 220}, vis.width - 40)) {
         hint->setPosition(vis.width / 2, 30);
         shade->addChild(hint);
     }
@@ -162,6 +170,7 @@ void GameServices::showOverlay(const std::string& title, const std::vector<std::
     shade->retain();
     overlay_ = shade;
     overlayTitle_ = title;
+    overlayBoard_ = board;
 }
 
 void GameServices::closeOverlay() {

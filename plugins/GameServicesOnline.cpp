@@ -3,6 +3,7 @@
 // are drawn as plain text, whatever characters they hold.
 #include <cstdio>
 
+#include "engine/eng.h"
 #include "plugins/GameServices.h"
 #include "plugins/OnlineServices.h"
 
@@ -19,19 +20,21 @@ std::string rowText(const OnlineRow& r) {
 
 }  // namespace
 
-void GameServices::showOnlineLeaderboard(const std::string& title, const std::string& board) {
+void GameServices::showOnlineLeaderboard(const std::string& name, const std::string& title, const std::string& board) {
     OnlineServices* online = OnlineServices::getInstance();
-    showOverlay(title, {"Loading..."});
-    online->fetchBoard(board, [this, title, board](const OnlineBoard& b) {
-        if (!overlay_ || overlayTitle_ != title) return;   // closed, or another one is up
+    showOverlay(name, title, {texts_.loading});
+    online->fetchBoard(board, [this, name, title, board](const OnlineBoard& b) {
+        if (!overlay_ || overlayBoard_ != name) return;   // closed, or another one is up
         OnlineServices* on = OnlineServices::getInstance();
         std::vector<std::string> lines;
         int highlight = -1;
         if (!b.ok) {
-            lines.push_back("The leaderboard cannot be reached");
-            lines.push_back("(" + b.error + ")");
+            // the server's own reason or status, when it answered; unreached, the line above says it all
+            lines.push_back(texts_.unreachable);
+            if (b.answered) lines.push_back("(" + b.error + ")");
+            else eng::log("online: the leaderboard %s: %s", board.c_str(), b.error.c_str());
         } else if (b.top.empty()) {
-            lines.push_back("No score yet");
+            lines.push_back(texts_.noScore);
         } else {
             for (const OnlineRow& r : b.top) {
                 if (r.rank == b.myRank) highlight = static_cast<int>(lines.size());
@@ -49,8 +52,8 @@ void GameServices::showOnlineLeaderboard(const std::string& title, const std::st
                 lines.push_back(rowText(r));
             }
         }
-        if (on->queued() > 0) lines.push_back(std::to_string(on->queued()) + (on->queued() == 1 ? " play" : " plays") + " not sent yet");
-        showOverlay(title, lines, highlight);
+        if (on->queued() > 0) lines.push_back(on->queued() == 1 ? texts_.notSentOne : withNumber(texts_.notSent, on->queued()));
+        showOverlay(name, title, lines, highlight);
     });
 }
 

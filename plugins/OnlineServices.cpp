@@ -400,6 +400,7 @@ void OnlineServices::askBoard(BoardAsk ask) {
             if (j.contains("me") && j["me"].is_object()) b.myRank = j["me"].value("rank", 0LL);
         } else {
             b.error = errorOf(a);
+            b.answered = a.status != 0;
         }
         done(b);
     });

@@ -27,7 +27,8 @@ struct OnlineRow {
 
 struct OnlineBoard {
     bool ok = false;
-    std::string error;              // when not ok, in words for the overlay
+    std::string error;              // when not ok, in words for the overlay and the log
+    bool answered = false;          // when not ok: the server answered (error is its reason or status)
     std::vector<OnlineRow> top;     // the first ten
     std::vector<OnlineRow> around;  // the rows around the player (the player's own included)
     long long myRank = 0;           // 0: the player has no score on this board

@@ -35,13 +35,15 @@ void ColorRect::draw(eng::Renderer* renderer, const eng::AffineTransform& nodeTo
     renderer->drawQuads(nullptr, eng::BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
 }
 
-eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Color3B& color) {
+eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Color3B& color, float maxWidth) {
     auto* label = eng::Label::create();
     if (!label) return nullptr;
     label->setFontSize(fontSize);
     label->setTextColor(color);
     label->setString(text);
     label->setAnchorPoint(eng::Vec2{0.5f, 0.5f});
+    const float width = label->getContentSize().width;
+    if (maxWidth > 0 && width > maxWidth) label->setScale(maxWidth / width);
     return label;
 }
 

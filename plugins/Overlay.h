@@ -15,8 +15,9 @@ public:
     void draw(eng::Renderer* renderer, const eng::AffineTransform& nodeToWorld) override;
 };
 
-// A text line at the given point (anchor at its centre); null when no font could be loaded.
-eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Color3B& color);
+// A text line at the given point (anchor at its centre), drawn smaller when it is wider than maxWidth
+// (0: any width); null when no font could be loaded.
+eng::Node* makeTextLine(const std::string& text, float fontSize, const eng::Color3B& color, float maxWidth = 0);
 
 // The scene the player is shown or being led to: the running scene, or during a fade the scene the
 // fade leads to (the fade itself is gone when it ends, and whatever was added to it with it).

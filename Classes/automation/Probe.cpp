@@ -287,6 +287,7 @@ std::string dumpState() {
     field("signInRequests", std::to_string(services->signInRequests()));
     field("url", eng::jsonQuote(plugins::Store::lastOpened()));
     field("overlay", eng::jsonQuote(services->isOverlayShown() ? services->overlayTitle() : std::string()));
+    field("overlayBoard", eng::jsonQuote(services->isOverlayShown() ? services->overlayBoard() : std::string()));
     field("bgmStarted", boolText(NuvSound::getInstance()->bgmStarted));
     field("focus", eng::jsonQuote(layer ? layer->focusedName() : std::string()));
     // what a screen reader was told last, and how many times it was told anything

@@ -17,7 +17,8 @@
 // - dead-board proofs: a tile that lies on another (through a stack of tiles) must leave strictly
 //   before it, so the two can never be a pair; a kind whose remaining tiles cannot be paired under
 //   that rule is stuck. Beyond that the board is played "loosely" (forced pairs together, every
-//   other tile alone once a possible partner is free or gone): loose play is easier than the game,
+//   other tile alone once a partner that one of its kind's remaining pairings gives it is free or
+//   gone): loose play is easier than the game,
 //   so a board it cannot empty is stuck. Every second level also tries every open pairing of every
 //   kind by loose play and drops the ones that fail; at the root (until a round finds nothing new)
 //   and, on long searches, two levels down, every open pairing of one kind is tried against every

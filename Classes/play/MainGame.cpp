@@ -375,18 +375,19 @@ std::string MainGame::getTime() const {
 
 eng::Node* MainGame::star(int i) const { return childNamed(findInRoot("timeback"), strFormat("star%d", i)); }
 
-void MainGame::showHintNote(const std::string& note) {
-    auto* text = dynamic_cast<eng::ui::Text*>(findInRoot("txtHintNote"));
+namespace {
+// A text that lies over the board's top row sits on a dark plate, which keeps it readable over any
+// tile; a text wider than the screen (a long language on a narrow one) is scaled to fit.
+void showOnPlate(eng::Node* node, const char* plateName, const std::string& s) {
+    auto* text = dynamic_cast<eng::ui::Text*>(node);
     if (!text || !text->getParent()) return;
     text->setScale(1.0f);
-    text->setString(note);
-    // The note lies over the board's top row: a dark plate behind it keeps it readable over any
-    // tile, and a note wider than the screen (a long language on a narrow one) is scaled to fit.
-    eng::Node* plate = childNamed(text->getParent(), "hintNotePlate");
-    if (!plate) plate = addFrameSprite(text->getParent(), "img/dim.png", text->getPosition(), text->getLocalZOrder() - 1, "hintNotePlate");
+    text->setString(s);
+    eng::Node* plate = childNamed(text->getParent(), plateName);
+    if (!plate) plate = addFrameSprite(text->getParent(), "img/dim.png", text->getPosition(), text->getLocalZOrder() - 1, plateName);
     if (!plate) return;
-    plate->setVisible(!note.empty());
-    if (note.empty()) return;
+    plate->setVisible(!s.empty());
+    if (s.empty()) return;
     const eng::Size box = text->getContentSize();
     const float room = eng::Director::getInstance()->getVisibleSize().width - 40.0f;
     const float fit = box.width > room && box.width > 0 ? room / box.width : 1.0f;
@@ -397,6 +398,9 @@ void MainGame::showHintNote(const std::string& note) {
     plate->setScale((box.width * fit + 28.0f) / unit.width, (box.height * fit + 10.0f) / unit.height);
     plate->setOpacity(170);
 }
+}  // namespace
+
+void MainGame::showHintNote(const std::string& note) { showOnPlate(findInRoot("txtHintNote"), "hintNotePlate", note); }
 
 void MainGame::showFreePairs() {
     // Read from the model every frame, so a move, an undo, a redo or a shuffle shows at once.
@@ -410,7 +414,7 @@ void MainGame::showFreePairs() {
     if (pairs == shownFreePairs && slot == shownFreePairsSlot) return;
     shownFreePairs = pairs;
     shownFreePairsSlot = slot;
-    setNodeText(findInRoot("txtFreePairs"), strFormat(texts::get(texts::FREE_PAIRS, slot), pairs));
+    showOnPlate(findInRoot("txtFreePairs"), "freePairsPlate", strFormat(texts::get(texts::FREE_PAIRS, slot), pairs));
 }
 
 void MainGame::playTime(float seconds) {

@@ -3,6 +3,7 @@
 #include "GameData.h"
 #include "NuvAdmob.h"
 #include "NodeUtil.h"
+#include "NuvSound.h"
 #include "plugins/Analytics.h"
 
 eng::Node* childNamed(eng::Node* parent, const std::string& name) {
@@ -94,4 +95,27 @@ eng::Node* NuvPopup::find(const std::string& name) const { return childNamed(pan
 void NuvPopup::setScale(std::initializer_list<const char*> names, float scale) const {
     for (const char* n : names)
         if (eng::Node* node = find(n)) node->setScale(scale);
+}
+
+bool NuvPopup::pressButton(std::initializer_list<const char*> names, const eng::Vec2& point) const {
+    for (const char* n : names) {
+        eng::Node* b = find(n);
+        if (bContainPoint(b, point)) {
+            b->setScale(0.9f);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NuvPopup::pressBack(const eng::Vec2& point) const { pressButton({"btnBack"}, point); }
+
+void NuvPopup::releaseBack(const eng::Vec2& point) {
+    eng::Node* back = find("btnBack");
+    if (!back) return;
+    back->setScale(1.0f);
+    if (bContainPoint(back, point)) {
+        NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
+        closePopup();
+    }
 }

@@ -45,6 +45,12 @@ protected:
     // Finds a node by name under panel; null-safe.
     eng::Node* find(const std::string& name) const;
     void setScale(std::initializer_list<const char*> names, float scale) const;
+    // The first of the named buttons under point shrinks as pressed; false when none is there.
+    bool pressButton(std::initializer_list<const char*> names, const eng::Vec2& point) const;
+    // A popup whose only button is "btnBack": pressed, it shrinks; released over it, it clicks and
+    // closes the popup.
+    void pressBack(const eng::Vec2& point) const;
+    void releaseBack(const eng::Vec2& point);
 };
 
 // Finds a direct child by name, tolerating a null parent.

@@ -2,7 +2,6 @@
 
 #include "GameData.h"
 #include "NodeUtil.h"
-#include "NuvSound.h"
 #include "SceneCreate.h"
 
 namespace {
@@ -93,17 +92,5 @@ void PopupHelp::onEnter() {
 
 void PopupHelp::onExit() { NuvPopup::onExit(); }
 
-void PopupHelp::touchDown(const eng::Vec2& point) {
-    eng::Node* back = find("btnBack");
-    if (bContainPoint(back, point)) back->setScale(0.9f);
-}
-
-void PopupHelp::touchUp(const eng::Vec2& point) {
-    eng::Node* back = find("btnBack");
-    if (!back) return;
-    back->setScale(1.0f);
-    if (bContainPoint(back, point)) {
-        NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
-        closePopup();
-    }
-}
+void PopupHelp::touchDown(const eng::Vec2& point) { pressBack(point); }
+void PopupHelp::touchUp(const eng::Vec2& point) { releaseBack(point); }

@@ -122,13 +122,7 @@ void PopupResult::playParticle(eng::Node* node) {
 }
 
 void PopupResult::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}) {
-        eng::Node* b = find(name);
-        if (bContainPoint(b, point)) {
-            b->setScale(0.9f);
-            return;
-        }
-    }
+    pressButton({"btnMenu", "btnReplay", "btnSameDeal", "btnNext"}, point);
 }
 
 void PopupResult::touchUp(const eng::Vec2& point) {

@@ -2,7 +2,6 @@
 
 #include "GameData.h"
 #include "NodeUtil.h"
-#include "NuvSound.h"
 #include "SceneCreate.h"
 #include "Stats.h"
 #include "Texts.h"
@@ -92,17 +91,5 @@ void PopupStats::fillTable() {
                                             get(texts::DAY_STREAK, slot), stats->dailyStreak(daily::today())));
 }
 
-void PopupStats::touchDown(const eng::Vec2& point) {
-    eng::Node* back = find("btnBack");
-    if (bContainPoint(back, point)) back->setScale(0.9f);
-}
-
-void PopupStats::touchUp(const eng::Vec2& point) {
-    eng::Node* back = find("btnBack");
-    if (!back) return;
-    back->setScale(1.0f);
-    if (bContainPoint(back, point)) {
-        NuvSound::getInstance()->playSoundEffect("snd/btn.mp3");
-        closePopup();
-    }
-}
+void PopupStats::touchDown(const eng::Vec2& point) { pressBack(point); }
+void PopupStats::touchUp(const eng::Vec2& point) { releaseBack(point); }

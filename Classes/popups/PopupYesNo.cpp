@@ -26,13 +26,7 @@ void PopupYesNo::onEnter() {
 }
 
 void PopupYesNo::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnYes", "btnNo"}) {
-        eng::Node* b = find(name);
-        if (bContainPoint(b, point)) {
-            b->setScale(0.9f);
-            return;
-        }
-    }
+    pressButton({"btnYes", "btnNo"}, point);
 }
 
 void PopupYesNo::touchUp(const eng::Vec2& point) {

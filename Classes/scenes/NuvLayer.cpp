@@ -83,6 +83,17 @@ eng::Node* NuvLayer::loadRoot(const std::string& file) {
     return rootNode;
 }
 
+bool NuvLayer::pressButton(std::initializer_list<const char*> names, const Vec2& point) const {
+    for (const char* n : names) {
+        eng::Node* b = findInRoot(n);
+        if (bContainPoint(b, point)) {
+            b->setScale(0.9f);
+            return true;
+        }
+    }
+    return false;
+}
+
 void NuvLayer::setScale(std::initializer_list<const char*> names, float scale) const {
     for (const char* n : names)
         if (eng::Node* node = findInRoot(n)) node->setScale(scale);

@@ -92,6 +92,8 @@ protected:
     void leaveScene();   // children removed with clean-up, unused textures dropped
     eng::Node* findInRoot(const std::string& name) const { return childNamed(rootNode, name); }
     void setScale(std::initializer_list<const char*> names, float scale) const;
+    // The first of the named buttons under point shrinks as pressed; false when none is there.
+    bool pressButton(std::initializer_list<const char*> names, const eng::Vec2& point) const;
 
     void onTouchesBegan(const std::vector<eng::Touch*>& touches);
     void onTouchesMoved(const std::vector<eng::Touch*>& touches);

@@ -91,13 +91,7 @@ eng::Node* Stage::spriteNumber(int value) {
 }
 
 void Stage::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnBack", "btnOpt", "btnLeader", "btnRate", "btnHelp"}) {
-        eng::Node* b = findInRoot(name);
-        if (bContainPoint(b, point)) {
-            b->setScale(0.9f);
-            return;
-        }
-    }
+    if (pressButton({"btnBack", "btnOpt", "btnLeader", "btnRate", "btnHelp"}, point)) return;
     bTouchPage = true;
     touchStartX = point.x;
     for (int i = kPerPage * pageIndex; i < kPerPage * pageIndex + kPerPage; ++i) {

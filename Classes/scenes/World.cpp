@@ -45,7 +45,10 @@ void World::onEnter() {
             setNodeTextFitted(childNamed(area, "txtRound"), texts::get(texts::ROUND, data->languageIndex), 96);
             addFrameSprite(area, strFormat("img/flower%d.png", n), eng::Vec2{119, 153}, 2);
             addFrameSprite(area, strFormat("img/num26_%d.png", n + 1), eng::Vec2{163, 231}, 2);
-            setNodeText(childNamed(area, "txtNum"), strFormat("Lv %d/%d", data->getOpenStageCnt(n), GameData::kStages));
+            setNodeTextFitted(childNamed(area, "txtNum"),
+                              strFormat(texts::get(texts::STAGES_OPEN, data->languageIndex), data->getOpenStageCnt(n),
+                                        GameData::kStages),
+                              200);
             setNodeText(childNamed(area, "txtStar"), strFormat("%d/%d", data->getStarCnt(n), 3 * GameData::kStages));
         }
     }
@@ -62,13 +65,7 @@ eng::Node* World::panel(int n) const { return childNamed(findInRoot("ndPage"), s
 eng::Node* World::roundArea(int n) const { return childNamed(panel(n), "round"); }
 
 void World::touchDown(const eng::Vec2& point) {
-    for (const char* name : {"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}) {
-        eng::Node* b = findInRoot(name);
-        if (bContainPoint(b, point)) {
-            b->setScale(0.9f);
-            return;
-        }
-    }
+    if (pressButton({"btnOpt", "btnLeader", "btnRate", "btnHelp", "btnDaily", "btnStats"}, point)) return;
     bTouchPage = true;
     touchStartX = point.x;
     for (int n = kPerPage * pageIndex; n < kPerPage * pageIndex + kPerPage; ++n) {

@@ -1,6 +1,6 @@
 #pragma once
 // Texts of every screen: the statistics, the daily challenge, the play scene's board notes, the
-// Yes/No questions, the title, the selections, the options and the result in the game's twelve languages (slots as in
+// Yes/No questions, the title, the selections, the options, the result and the leaderboard overlay in the game's twelve languages (slots as in
 // GameData::languageSlot: en, ko, zh-CN, zh-TW, ja, es, fr, de, it, ru, pt, id).
 #include <string>
 
@@ -17,6 +17,11 @@ enum Id {
     // the title, the selections, the options and pause popups, and the result
     TITLE_HINT, CHOOSE_ROUND, OPTIONS, PAUSED, MUSIC, SOUND, AUTO_ZOOM, THEME, TILES,
     RESULT_0, RESULT_1, RESULT_2, RESULT_3, SCORE, TIME, BEST,
+    // a round card's count of open stages: a printf pattern with two %d (open, all)
+    STAGES_OPEN,
+    // the leaderboard and achievement overlays; ROUND_N and NOT_SENT hold one %d
+    LEADERBOARDS, ROUND_N, TAP_TO_CLOSE, NO_SCORE_YET, LOADING, BOARD_UNREACHABLE, NOT_SENT, NOT_SENT_ONE,
+    PLAYER_YOU, ACHIEVEMENTS, NO_ACHIEVEMENTS,
     COUNT
 };
 

@@ -73,7 +73,9 @@ public:
     uint32_t getGeneration() const { return generation_; }
     Font* getFont() const { return font_; }
 
-    static constexpr int kStartSize = 256, kMaxSize = 4096;
+    // Most sizes hold a few dozen glyphs: a small start keeps every size from taking 256 KB twice (the
+    // pixels and their GPU copy); an atlas doubles as it fills.
+    static constexpr int kStartSize = 128, kMaxSize = 4096;
 
 private:
     FontAtlas() = default;

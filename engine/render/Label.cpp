@@ -222,6 +222,18 @@ void Label::layout() {
         lineWidths.push_back(advance(line, 0, line.size()));
         lines_.push_back(std::move(line));
     };
+    // adds unit to line between characters, starting a new line wherever the next one would not fit
+    auto splitUnit = [&](std::u32string& line, const std::u32string& unit) {
+        for (char32_t c : unit) {
+            std::u32string next = line + c;
+            if (!line.empty() && advance(next, 0, next.size()) > maxWidth) {
+                pushLine(std::move(line));
+                line.assign(1, c);
+            } else {
+                line = std::move(next);
+            }
+        }
+    };
 
     size_t i = 0;
     while (i <= text.size()) {
@@ -266,16 +278,7 @@ void Label::layout() {
                     line = std::move(trial);
                     continue;
                 }
-                // a unit wider than the whole width: split it between characters
-                for (char32_t c : unit) {
-                    std::u32string next = line + c;
-                    if (!line.empty() && advance(next, 0, next.size()) > maxWidth) {
-                        pushLine(std::move(line));
-                        line.assign(1, c);
-                    } else {
-                        line = std::move(next);
-                    }
-                }
+                splitUnit(line, unit);   // a unit wider than the whole width
                 continue;
             }
             pushLine(std::move(trimmed));
@@ -283,15 +286,7 @@ void Label::layout() {
             if (advance(unit, 0, unit.size()) <= maxWidth) {
                 line = unit;
             } else {
-                for (char32_t c : unit) {
-                    std::u32string next = line + c;
-                    if (!line.empty() && advance(next, 0, next.size()) > maxWidth) {
-                        pushLine(std::move(line));
-                        line.assign(1, c);
-                    } else {
-                        line = std::move(next);
-                    }
-                }
+                splitUnit(line, unit);
             }
         }
         pushLine(std::move(line));

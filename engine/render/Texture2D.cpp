@@ -140,7 +140,14 @@ Texture2D* Texture2D::createDecoded(Decoded decoded, const std::string& nameForL
         log("Texture2D: %s: %s", nameForLog.c_str(), decoded.error.c_str());
         return nullptr;
     }
-    return createWithPixels(decoded.width, decoded.height, std::move(decoded.rgba), decoded.scale, true);
+    Texture2D* t = createWithPixels(decoded.width, decoded.height, std::move(decoded.rgba), decoded.scale, true);
+    if (t && decoded.halfWidth == (decoded.width + 1) / 2 && decoded.halfHeight == (decoded.height + 1) / 2 &&
+        decoded.half.size() == size_t(decoded.halfWidth) * size_t(decoded.halfHeight) * 4) {
+        t->half_ = std::move(decoded.half);
+        t->halfWidth_ = decoded.halfWidth;
+        t->halfHeight_ = decoded.halfHeight;
+    }
+    return t;
 }
 
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
@@ -160,6 +167,8 @@ void Texture2D::setReloadFromBytes(std::vector<uint8_t> encoded) {
 }
 
 void Texture2D::didUpload() {
+    half_.clear();
+    half_.shrink_to_fit();
     if (source_ == Source::Pixels) return;
     pixels_.clear();
     pixels_.shrink_to_fit();
@@ -217,33 +226,46 @@ void Texture2D::updateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
     frames::request();                                      // whatever shows it is drawn again
 }
 
+namespace {
+// One halving: each pixel the rounded mean of a 2 x 2 block (a block cut by an odd edge averages what
+// it holds).
+std::vector<uint8_t> halve(const uint8_t* src, int w, int h, int& outW, int& outH) {
+    outW = (w + 1) / 2;
+    outH = (h + 1) / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4);
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int oy = 0; oy < outH; ++oy) {
+        const uint8_t* r0 = src + static_cast<size_t>(2 * oy) * stride;
+        const uint8_t* r1 = 2 * oy + 1 < h ? r0 + stride : r0;
+        uint8_t* dst = out.data() + static_cast<size_t>(oy) * static_cast<size_t>(outW) * 4;
+        const int pairs = w / 2;
+        for (int ox = 0; ox < pairs; ++ox, r0 += 8, r1 += 8, dst += 4)
+            for (int c = 0; c < 4; ++c)
+                dst[c] = static_cast<uint8_t>((unsigned(r0[c]) + r0[c + 4] + r1[c] + r1[c + 4] + 2) >> 2);
+        if (w % 2)                                          // the last column stands alone
+            for (int c = 0; c < 4; ++c) dst[c] = static_cast<uint8_t>((unsigned(r0[c]) + r1[c] + 1) >> 1);
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<uint8_t> Texture2D::reducePixels(const uint8_t* rgba, int w, int h, int factor, int& outW, int& outH) {
     outW = outH = 0;
     if (!rgba || w <= 0 || h <= 0 || factor < 1 || (factor & (factor - 1)) != 0) return {};
-    int shift = 0;
-    while ((1 << shift) < factor) ++shift;
-    outW = (w + factor - 1) / factor;
-    outH = (h + factor - 1) / factor;
-    std::vector<uint8_t> out(static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4);
-    std::vector<uint32_t> sums(static_cast<size_t>(outW) * 4);
-    for (int oy = 0; oy < outH; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        const int y0 = oy * factor, y1 = std::min(y0 + factor, h);
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-            for (int x = 0; x < w; ++x) {
-                uint32_t* s = &sums[static_cast<size_t>(x >> shift) * 4];
-                const uint8_t* p = row + static_cast<size_t>(x) * 4;
-                s[0] += p[0]; s[1] += p[1]; s[2] += p[2]; s[3] += p[3];
-            }
-        }
-        uint8_t* dst = out.data() + static_cast<size_t>(oy) * static_cast<size_t>(outW) * 4;
-        const uint32_t rows = static_cast<uint32_t>(y1 - y0);
-        for (int ox = 0; ox < outW; ++ox) {
-            const uint32_t n = rows * static_cast<uint32_t>(std::min(factor, w - ox * factor));
-            for (int c = 0; c < 4; ++c) dst[ox * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(ox) * 4 + c] + n / 2) / n);
-        }
+    if (factor == 1) {
+        outW = w;
+        outH = h;
+        return std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
+    std::vector<uint8_t> out;
+    for (const uint8_t* src = rgba; factor > 1; factor /= 2, src = out.data()) {
+        int nw = 0, nh = 0;
+        out = halve(src, w, h, nw, nh);
+        w = nw;
+        h = nh;
+    }
+    outW = w;
+    outH = h;
     return out;
 }
 

@@ -31,6 +31,10 @@ public:
         float scale = 1;
         std::vector<uint8_t> rgba;                          // premultiplied
         std::string error;                                  // why there is no picture
+        // the picture halved (reducePixels by 2), made on the decoding thread for a 2x picture that a
+        // 1x screen will show at half its size; empty when not made
+        int halfWidth = 0, halfHeight = 0;
+        std::vector<uint8_t> half;
     };
     static Decoded decode(const uint8_t* bytes, size_t size);
     static Texture2D* createDecoded(Decoded decoded, const std::string& nameForLog);
@@ -46,7 +50,13 @@ public:
     // Decodes the pixels again from where they came from when they were dropped; false (one log line)
     // when they cannot be had (the file went or changed size).
     bool ensurePixels();
-    // The renderer has its own copy now: pixels that can be read again are dropped.
+    // The halved copy made with the decoding (Decoded::half), until the upload; nullptr when none.
+    const uint8_t* getHalfPixels(int& w, int& h) const {
+        w = halfWidth_;
+        h = halfHeight_;
+        return half_.empty() ? nullptr : half_.data();
+    }
+    // The renderer has its own copy now: pixels that can be read again are dropped (and any halved copy).
     void didUpload();
     bool canReload() const { return source_ != Source::Pixels; }
     // Where a reload reads from: a data file through FileUtils, or a copy of the encoded bytes.
@@ -58,9 +68,9 @@ public:
     const std::string& getPath() const { return path_; }    // the cache key, "" when made from pixels
     void setPath(const std::string& path) { path_ = path; }
 
-    // The picture at 1/factor of its size in each direction (factor a power of two), each pixel the
-    // mean of the factor x factor block it stands for (blocks that hang over the right or bottom edge
-    // average what they hold): premultiplied pixels stay premultiplied. Sizes round up.
+    // The picture at 1/factor of its size in each direction (factor a power of two), halved that many
+    // times, each pixel the mean of the 2 x 2 block it stands for (a block cut by an odd edge averages
+    // what it holds): premultiplied pixels stay premultiplied. Sizes round up.
     static std::vector<uint8_t> reducePixels(const uint8_t* rgba, int w, int h, int factor, int& outW, int& outH);
 
     // The scale a PNG declares in a tEXt chunk "eng.scale"; `def` when absent or not a positive number.
@@ -78,6 +88,8 @@ private:
     float scale_ = 1;
     enum class Source { Pixels, File, Bytes };
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> half_;
+    int halfWidth_ = 0, halfHeight_ = 0;
     uint32_t version_ = 1;
     std::string path_;
     Source source_ = Source::Pixels;

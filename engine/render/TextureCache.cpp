@@ -1,6 +1,9 @@
 #include "engine/render/TextureCache.h"
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <system_error>
 #include <vector>
 
@@ -15,11 +18,12 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 void TextureCache::prefetch(const std::string& path) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     if (getTextureForKey(path) || prefetched_.count(path)) return;
-    // the name is resolved here, on the main thread; the worker only reads and decodes
+    // the name is resolved here, on the main thread; the worker only reads, decodes (and halves)
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return;                               // addImage says why
     try {
-        prefetched_.emplace(path, std::async(std::launch::async, [full] {
+        const bool halve = prefetchHalves_;
+        prefetched_.emplace(path, std::async(std::launch::async, [full, halve] {
             Texture2D::Decoded d;
             std::FILE* f = std::fopen(full.c_str(), "rb");
             if (!f) {
@@ -30,7 +34,10 @@ void TextureCache::prefetch(const std::string& path) {
             uint8_t chunk[65536];
             for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
             std::fclose(f);
-            return Texture2D::decode(bytes.data(), bytes.size());
+            d = Texture2D::decode(bytes.data(), bytes.size());
+            if (halve && d.error.empty() && d.scale >= 2)
+                d.half = Texture2D::reducePixels(d.rgba.data(), d.width, d.height, 2, d.halfWidth, d.halfHeight);
+            return d;
         }));
     } catch (const std::system_error&) {
         // no thread to be had: addImage decodes it
@@ -108,6 +115,13 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     t->release();
 }
 
+size_t TextureCache::getPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, t] : textures_)
+        if (t->hasPixels()) bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+    return bytes;
+}
+
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
@@ -118,6 +132,11 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+#if defined(__GLIBC__)
+    // A scene has gone with its nodes and pictures: the whole free pages they leave inside the heap go
+    // back to the system (glibc gives back only the heap's top by itself).
+    malloc_trim(0);
+#endif
 }
 
 void TextureCache::removeAllTextures() {

@@ -27,6 +27,10 @@ public:
     // the addImage that asks for it takes the result (waiting for it if need be). Where there are no
     // threads (the web) it does nothing and addImage decodes as usual.
     void prefetch(const std::string& path);
+    // Whether a prefetched 2x picture is also halved on that thread, for a renderer that will likely
+    // keep it at half size (the desktop turns it on; a picture with no halved copy is halved by the
+    // renderer, and one the renderer keeps whole drops the copy at its upload).
+    void setPrefetchHalves(bool on) { prefetchHalves_ = on; }
     // Decodes bytes under a key of the caller's choosing (embedded pictures); the key is then cached.
     Texture2D* addImageData(const std::string& key, const uint8_t* bytes, size_t size);
     void addTexture(Texture2D* texture, const std::string& key);   // retains; replaces an older one
@@ -37,10 +41,12 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
+    size_t getPixelBytes() const;                           // decoded pixels the cached textures hold
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
     std::unordered_map<std::string, std::future<Texture2D::Decoded>> prefetched_;
+    bool prefetchHalves_ = false;
 };
 
 }  // namespace eng

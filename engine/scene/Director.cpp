@@ -18,6 +18,23 @@
 
 namespace eng {
 
+#if defined(__GLIBC__)
+namespace {
+// Set before main, so that it holds for every thread the libraries start (a software GL starts its
+// rasteriser threads with the window).
+const bool kHeapTuned = [] {
+    // Pictures are decoded into large buffers that are dropped once uploaded or when their scene goes
+    // (and a software GL keeps its textures on the heap too). A fixed threshold keeps every such
+    // buffer in its own mapping, so what is freed goes back to the system instead of staying as heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // One heap for every thread: the game's work is on the main thread, and each further arena (one a
+    // rasteriser thread, one a decoding thread) keeps free pages of its own that no other can reuse.
+    mallopt(M_ARENA_MAX, 1);
+    return true;
+}();
+}  // namespace
+#endif
+
 Director* Director::getInstance() {
     // Never destroyed: nodes released during static destruction still find it.
     static Director* instance = new Director();
@@ -30,12 +47,6 @@ Director::Director()
       events_(std::make_unique<EventDispatcher>()),
       textures_(std::make_unique<TextureCache>()),
       nullRenderer_(std::make_unique<NullRenderer>()) {
-#if defined(__GLIBC__)
-    // Pictures are decoded into large buffers that are dropped once uploaded or when their scene goes
-    // (and a software GL keeps its textures on the heap too). A fixed threshold keeps every such buffer
-    // in its own mapping, so what is freed goes back to the system instead of staying as heap.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
 }
 
 Director::~Director() = default;
@@ -146,18 +157,7 @@ void Director::mainLoop(float dt) {
     if (ended_) return;
     if (endRequested_) {
         ended_ = true;
-        if (next_) {
-            next_->release();
-            next_ = nullptr;
-        }
-        if (running_) {
-            Scene* s = running_;
-            running_ = nullptr;
-            s->onExitTransitionDidStart();
-            s->onExit();
-            s->cleanup();
-            s->release();
-        }
+        dropScenes();
         AutoreleasePool::getInstance()->clear();
         if (onEnd) onEnd();
         return;
@@ -203,7 +203,7 @@ bool Director::saveScreenshot(const std::string& pngPath) {
     return r->saveScreenshot(pngPath);
 }
 
-void Director::reset() {
+void Director::dropScenes() {
     if (next_) {
         next_->release();
         next_ = nullptr;
@@ -218,6 +218,10 @@ void Director::reset() {
         s->cleanup();
         s->release();
     }
+}
+
+void Director::reset() {
+    dropScenes();
     nextFromTransition_ = false;
     events_->removeAllEventListeners();
     events_ = std::make_unique<EventDispatcher>();

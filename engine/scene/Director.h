@@ -85,6 +85,7 @@ private:
     Director();
     ~Director();
     void setNextScene();
+    void dropScenes();   // the scene waiting to come and the running one leave (it exits if it has entered)
     void transitionFinished(Scene* inScene);
 
     GLView* view_ = nullptr;

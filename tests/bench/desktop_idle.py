@@ -148,29 +148,32 @@ def row(what, ours, aim, ok):
 
 
 def soak(build, plays):
+    """The soak prints, every 50 plays, its private memory and the decoded pictures it holds (those of
+    the background and tile set the bot last chose, which change with them): what it holds besides
+    the pictures must not grow from a quarter in to the end."""
     binary = os.path.join(build, 'tests/game/game_soak')
     if not os.path.exists(binary):
         print(f'soak: no {binary}')
         return
-    proc = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    proc = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                             env=dict(os.environ, MAHJONG_SOAK_PLAYS=str(plays)))
     LIVE.append(proc)
-    samples = []
-    while proc.poll() is None:
-        try:
-            samples.append(private_mb(proc.pid))
-        except OSError:
-            break
-        time.sleep(0.2)
+    samples = []                                            # (play, private MB, pictures MB)
+    for line in proc.stderr:
+        m = re.search(r'play (\d+) of \d+, private ([0-9.]+) MB, pictures ([0-9.]+) MB', line)
+        if m:
+            samples.append((int(m.group(1)), float(m.group(2)), float(m.group(3))))
+    proc.wait()
     LIVE.remove(proc)
-    if len(samples) < 8:
+    if len(samples) < 4:
         print('soak: too short to compare early and late memory')
         return
-    quarter = len(samples) // 4
-    early, late = max(samples[quarter:2 * quarter]), max(samples[-quarter:])
-    print(f'soak of {plays} plays: private memory {early:.1f} MB a quarter in, {late:.1f} MB at the end '
+    besides = [mb - pictures for _, mb, pictures in samples]
+    quarter = max(1, len(samples) // 4)
+    early, late = max(besides[quarter:2 * quarter]), max(besides[-quarter:])
+    print(f'soak of {plays} plays: private memory besides pictures {early:.1f} MB a quarter in, '
+          f'{late:.1f} MB at the end (with pictures {samples[quarter][1]:.1f} and {samples[-1][1]:.1f}) '
           f'(aim: no growth) {"met" if late <= early * 1.05 + 1 else "NOT MET"}; exit {proc.returncode}')
-
 
 def main():
     for signum in SIGNALS:

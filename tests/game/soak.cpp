@@ -33,6 +33,18 @@ using eng::Vec2;
 
 namespace {
 
+// The process's own written pages (Private_Dirty), 0 where /proc has no smaps_rollup.
+double privateDirtyMb() {
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string key;
+    double kb = 0, total = 0;
+    while (in >> key) {
+        if (key == "Private_Dirty:" && in >> kb) total += kb;
+        else in.ignore(1 << 10, '\n');
+    }
+    return total / 1024;
+}
+
 class Bot {
 public:
     Bot(unsigned seed, int plays, std::string settingsPath)
@@ -192,7 +204,12 @@ void Bot::onFrame() {
         if (lastGame_) checkSettings();
         lastGame_ = layer;
         framesOutOfPlay_ = 0;
-        if (game && ++plays_ % 50 == 0) std::fprintf(stderr, "soak: play %d of %d\n", plays_, playsWanted_);
+        if (game && ++plays_ % 50 == 0) {
+            // the benchmark compares what the process holds besides the pictures of the options chosen
+            std::fprintf(stderr, "soak: play %d of %d, private %.1f MB, pictures %.1f MB\n", plays_, playsWanted_,
+                         privateDirtyMb(),
+                         eng::Director::getInstance()->getTextureCache()->getPixelBytes() / 1048576.0);
+        }
         if (game && plays_ > playsWanted_) {
             ending_ = true;
             eng::Director::getInstance()->end();

@@ -187,31 +187,34 @@ TEST(Confirmations, QuestionsAndAnswersInThePlayersLanguage) {
 }
 
 // Every screen's own words come from the table of 12 languages, each drawn within its room: the
-// title, the round and stage selections, the options, the pause popup and the result.
+// title, the round and stage selections (a card's count of open stages too), the options, the pause popup
+// and the result.
 TEST(Screens, WordsInThePlayersLanguageAndWithinTheirRoom) {
-    struct Case { const char* lang; const char* play; const char* round; const char* zoom; const char* paused; };
-    for (const Case& c : {Case{"en", "Play", "Round", "Auto zoom", "Paused"},
-                          Case{"de", "Spielen", "Runde", "Auto-Zoom", "Pausiert"},
-                          Case{"ja", "プレイ", "ラウンド", "自動ズーム", "一時停止"},
-                          Case{"id", "Main", "Ronde", "Zoom otomatis", "Dijeda"}}) {
+    struct Case { const char* lang; const char* play; const char* round; const char* zoom; const char* paused; const char* open; };
+    for (const Case& c : {Case{"en", "Play", "Round", "Auto zoom", "Paused", "Lv 0/72"},
+                          Case{"de", "Spielen", "Runde", "Auto-Zoom", "Pausiert", "Stufe 0/72"},
+                          Case{"ja", "プレイ", "ラウンド", "自動ズーム", "一時停止", "ステージ 0/72"},
+                          Case{"id", "Main", "Ronde", "Zoom otomatis", "Dijeda", "Tahap 0/72"}}) {
         SCOPED_TRACE(c.lang);
         GameSandbox box;
         const std::string s = steps::toTitle() + "node btnStart\ntapnode btnStart\nwait 0.5\n" +
-                              "node sprRound0/round/txtRound\ntapnode btnOpt\nwait 0.4\nnode txtZoom\n" +
+                              "node sprRound0/round/txtRound\nnode sprRound0/round/txtNum\ntapnode btnOpt\nwait 0.4\nnode txtZoom\n" +
                               "tapnode btnBack\nwait 0.4\ntapnode sprRound0/round\nwait 0.5\nnode txtRound\n" +
                               "tapnode stage0/stage\nwait 3.5\ntapnode btnPause\nwait 0.4\nnode txtTitle\n";
         GameRun run = box.play(s, {"--lang", c.lang});
-        ASSERT_EQ(run.lines.size(), 5u) << run.err;
+        ASSERT_EQ(run.lines.size(), 6u) << run.err;
         EXPECT_EQ(run.lines[0]["title"], c.play);
         EXPECT_EQ(run.lines[1]["text"], c.round);
-        EXPECT_EQ(run.lines[2]["text"], c.zoom);
-        EXPECT_EQ(run.lines[3]["text"], c.round);
-        EXPECT_EQ(run.lines[4]["text"], c.paused);
+        EXPECT_EQ(run.lines[2]["text"], c.open);
+        EXPECT_EQ(run.lines[3]["text"], c.zoom);
+        EXPECT_EQ(run.lines[4]["text"], c.round);
+        EXPECT_EQ(run.lines[5]["text"], c.paused);
         // the card's word stays clear of the round's number beside it, a check box's of the arrows
         const auto drawn = [&run](size_t i) { return run.lines[i]["width"].get<float>() * run.lines[i]["scale"].get<float>(); };
         EXPECT_LE(drawn(1), 96.5f);
-        EXPECT_LE(drawn(2), 150.5f);
-        EXPECT_LE(drawn(4), 180.5f);
+        EXPECT_LE(drawn(2), 200.5f);   // the card's count of open stages, inside the card
+        EXPECT_LE(drawn(3), 150.5f);
+        EXPECT_LE(drawn(5), 180.5f);
     }
 }
 

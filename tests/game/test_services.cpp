@@ -18,9 +18,31 @@ TEST(Leaderboard, SignedInClearSubmitsTheRoundTotalAndTheOverlayShowsIt) {
     const int score = run.lines[0]["score"];
     EXPECT_EQ(box.readFile("leaderboards.txt"), "round1_score " + std::to_string(score) + "\n");
     EXPECT_EQ(run.lines[1]["overlay"], "Round 1");   // stage selection: this round's board
+    EXPECT_EQ(run.lines[1]["overlayBoard"], "round1_score");
     EXPECT_EQ(run.lines[2]["overlay"], "");          // a tap closes it and does nothing else
+    EXPECT_EQ(run.lines[2]["overlayBoard"], "");
     EXPECT_EQ(run.lines[2]["scene"], 4);
     EXPECT_EQ(run.lines[3]["overlay"], "Leaderboards");   // round selection: all of them
+    EXPECT_EQ(run.lines[3]["overlayBoard"], "all");
+}
+
+// The overlays speak the player's language; what they show stays named the same in every one.
+TEST(Leaderboard, OverlayInThePlayersLanguage) {
+    struct Case { const char* lang; const char* all; const char* round; };
+    for (const Case& c : {Case{"en", "Leaderboards", "Round 1"}, Case{"ru", "Рекорды", "Раунд 1"},
+                          Case{"ja", "ランキング", "ラウンド1"}, Case{"zh-CN", "排行榜", "第1回合"},
+                          Case{"nl", "Leaderboards", "Round 1"}}) {
+        SCOPED_TRACE(c.lang);
+        GameSandbox box;
+        const std::string s = steps::toWorld() + "tapnode btnLeader\nwait 0.1\ndump\ntap 512 300\nwait 0.1\n" +
+                              "tapnode sprRound0/round\nwait 0.5\ntapnode btnLeader\nwait 0.1\ndump\n";
+        GameRun run = box.play(s, {"--lang", c.lang});
+        ASSERT_EQ(run.lines.size(), 2u) << run.err;
+        EXPECT_EQ(run.lines[0]["overlay"], c.all);
+        EXPECT_EQ(run.lines[0]["overlayBoard"], "all");
+        EXPECT_EQ(run.lines[1]["overlay"], c.round);
+        EXPECT_EQ(run.lines[1]["overlayBoard"], "round1_score");
+    }
 }
 
 // Best scores of 2147483647 in the store once overflowed the round total on the result page (the

@@ -5,64 +5,33 @@
 // Figures only: nothing here passes or fails on time.
 //   node tests/web/deal_bench.mjs [--build DIR] [--runs N] [--deals N] [--desktop BOARD_BENCH]
 // DIR is the web build (default build/web; `cmake --build --preset web --target deal_bench`).
-import { chromium } from 'playwright-core';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, root, median, sleep, startServer, launchBrowser, QUIET_ARGS } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
 const site = path.join(path.resolve(arg('--build', path.join(root, 'build/web'))), 'tests/bench/web');
 const runs = Number(arg('--runs', '3'));
 const deals = Number(arg('--deals', '1000'));
 const desktop = path.resolve(arg('--desktop', path.join(root, 'build/desktop/tests/bench/board_bench')));
-const median = (v) => { const s = [...v].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-function findChromium() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  throw new Error('no Chromium found on PATH (set CHROMIUM=/path/to/chromium)');
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const proc = spawn('python3', [path.join(here, 'serve.py'), '--dir', site, '--port', '0', '--bind', '127.0.0.1', '--isolated'],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    proc.stdout.on('data', (chunk) => {
-      const m = /port (\d+)/.exec(chunk.toString());
-      if (m) resolve({ proc, port: Number(m[1]) });
-    });
-    proc.on('exit', (code) => reject(new Error('server exited with ' + code)));
-  });
-}
 
 async function oneRun(port) {
-  const profile = mkdtempSync(path.join(tmpdir(), 'mahjong-deal-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(), headless: true,
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  // no WebGL here: the page only deals, so the browser runs without the software GL
+  const { page, close } = await launchBrowser('mahjong-deal-bench-', { args: QUIET_ARGS });
   try {
-    const page = context.pages()[0] || await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
     await page.goto(`http://127.0.0.1:${port}/deal_bench.html?args=${encodeURIComponent('/map ' + deals)}`);
     const isolated = await page.evaluate(() => window.crossOriginIsolated);
     for (let waited = 0; !lines.some((l) => l.startsWith('{')); waited += 100) {
       if (waited > 600000) throw new Error('no result from the page in 10 minutes');
-      await new Promise((r) => setTimeout(r, 100));
+      await sleep(100);
     }
     const r = JSON.parse(lines.find((l) => l.startsWith('{')));
     if (r.error) throw new Error('deal_bench: ' + r.error);
     return { ...r, isolated };
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 
@@ -78,7 +47,7 @@ function desktopFigures() {
 
 async function main() {
   if (!existsSync(path.join(site, 'deal_bench.wasm'))) throw new Error(`no deal_bench in ${site}: run cmake --build --preset web --target deal_bench`);
-  const { proc, port } = await startServer();
+  const { proc, port } = await startServer(site, ['--isolated']);
   const got = [];
   try {
     for (let i = 0; i < runs; i++) got.push(await oneRun(port));

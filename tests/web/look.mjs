@@ -1,21 +1,13 @@
 // Screenshots of the title, the round selection and a large board (at the fitted view, and zoomed
 // in with the mouse wheel about a point left of its centre) at a few phone and tablet shapes, for a
 // person to look at (not a test): node tests/web/look.mjs [--site DIR] [--shots DIR]
-import { chromium } from 'playwright-core';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, root, sleep, startServer, launchBrowser, GL_ARGS, gameHelpers } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
 const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
 const shots = path.resolve(arg('--shots', path.join(root, 'build/web/look')));
 mkdirSync(shots, { recursive: true });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 
 const shapes = [
   { name: 'phone-19.5x9', width: 844, height: 390, scale: 3 },
@@ -23,23 +15,15 @@ const shapes = [
   { name: 'tablet-4x3', width: 1024, height: 768, scale: 2 },
 ];
 
-const server = spawn('python3', [path.join(here, 'serve.py'), '--dir', site, '--port', '0', '--bind', '127.0.0.1'],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-const port = await new Promise((resolve) => server.stdout.on('data', (c) => {
-  const m = /port (\d+)/.exec(c.toString()); if (m) resolve(Number(m[1]));
-}));
+const { proc: server, port } = await startServer(site);
 try {
   for (const s of shapes) {
-    const profile = mkdtempSync(path.join(tmpdir(), 'mahjong-look-'));
-    const context = await chromium.launchPersistentContext(profile, {
-      executablePath: chromiumPath, headless: true, viewport: { width: s.width, height: s.height },
-      deviceScaleFactor: s.scale, hasTouch: true, isMobile: true,
-      args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'],
+    const browser = await launchBrowser('mahjong-look-', {
+      viewport: { width: s.width, height: s.height }, deviceScaleFactor: s.scale, hasTouch: true, isMobile: true,
+      args: GL_ARGS,
     });
-    const page = context.pages()[0] || await context.newPage();
-    const ask = (n, a = '') => page.evaluate(([n, a]) => {
-      const m = window.Module; return m && m.mahjong ? JSON.parse(m.mahjong.ask(n, a)) : null;
-    }, [n, a]);
+    const { page } = browser;
+    const { ask } = gameHelpers(page);
     await page.goto(`http://127.0.0.1:${port}/index.html?seed=7`);
     for (let i = 0; i < 400; i++) { const d = await ask('dump').catch(() => null); if (d && d.scene === 2) break; await sleep(50); }
     await sleep(800);
@@ -64,8 +48,7 @@ try {
     await sleep(500);
     await page.screenshot({ path: path.join(shots, `${s.name}-board-zoomed.png`) });
     console.log(s.name, 'zoom', z.boardScale);
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+    await browser.close();
     console.log(s.name, JSON.stringify(v));
   }
 } finally {

@@ -41,7 +41,8 @@ async function main() {
     await waitFor((st) => st.scene === 4 && st.popup === 0, 'stage selection again');
     await sleep(600);
     await tapNode('btnLeader');
-    await waitFor((st) => st.overlay === 'Round 1', 'the round overlay');
+    // the round's own board, its title in the page's language (English in this browser)
+    await waitFor((st) => st.overlayBoard === 'round1_score' && st.overlay === 'Round 1', 'the round overlay');
     await sleep(2500);   // the answer of the server
     if (shot) await page.screenshot({ path: shot });
     const stored = await page.evaluate(() => ({ creds: window.localStorage.getItem('mahjong.online'),

@@ -89,8 +89,9 @@ void checkContext(Desktop& d) {
     }
 }
 
-// The window and its context: GLES 2 with RGBA 8, depth 24 and stencil 8; then with fewer bits; then a
-// window with no GL at all.
+// The window and its context: GLES 2 with RGBA 8, a 16-bit depth buffer and no stencil (nothing is
+// masked, and sprites are drawn in order: a software GL keeps 2 bytes a pixel for depth where 24 and 8
+// took 4); then with fewer colour bits; then a window with no GL at all.
 bool openWindow(Desktop& d, int w, int h) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -98,7 +99,7 @@ bool openWindow(Desktop& d, int w, int h) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     struct Bits { int colour, depth, stencil; };
-    for (Bits b : {Bits{8, 24, 8}, Bits{5, 16, 0}}) {
+    for (Bits b : {Bits{8, 16, 0}, Bits{5, 16, 0}}) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, b.colour);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, b.colour == 5 ? 6 : b.colour);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, b.colour);
@@ -279,6 +280,9 @@ int runDesktop(Application& app, const PlatformConfig& config) {
     };
     director->setRenderer(nullptr);
 
+    // Most screens are 1x: the 2x pictures decoded while the window opens are halved there too,
+    // off the first frame's path (on a 2x screen the halved copy goes unused).
+    director->getTextureCache()->setPrefetchHalves(!GLRenderer::fullTexturesAsked());
     mark("launching");
     const bool launched = app.applicationDidFinishLaunching();
     mark("launched");
@@ -286,10 +290,10 @@ int runDesktop(Application& app, const PlatformConfig& config) {
         // a game that made no view of its own still gets the window
         if (GLView* v = GLView::createWithRect(d.title, Rect(0, 0, 1024, 600))) director->setOpenGLView(v);
     }
-    if (d.window) setIcon(d.window);
     int status = 0;
     if (!launched || !d.view) {
         openAudio();
+        if (d.window) setIcon(d.window);
         if (launched) log("desktop: the game cannot run without a window");
         status = 1;
     } else {
@@ -355,7 +359,11 @@ int runDesktop(Application& app, const PlatformConfig& config) {
                 ++frames;
             }
             present();                                      // at once: a screenshot draws again if it must
-            if (frames > 0) openAudio();
+            if (frames > 0 && !audioOpen) {
+                // what the first frame does not need comes after it: the sound device and the icon
+                openAudio();
+                if (d.window) setIcon(d.window);
+            }
         }
         // let a pending end take effect, so the running scene leaves (and saves) before the window goes
         if (!director->isEnded()) {

@@ -92,7 +92,7 @@ float magnificationOf(const Quad& q, float density, float texW, float texH) {
 
 GLRenderer* GLRenderer::create() {
     auto* r = new GLRenderer();
-    if (const char* full = std::getenv("MAHJONG_FULL_TEXTURES"); full && *full && *full != '0') r->reduce_ = false;
+    r->reduce_ = !fullTexturesAsked();
     if (!r->build()) {
         delete r;
         return nullptr;
@@ -208,6 +208,11 @@ void GLRenderer::setViewport(const Rect& visibleArea, int framebufferWidth, int 
     }
 }
 
+bool GLRenderer::fullTexturesAsked() {
+    const char* full = std::getenv("MAHJONG_FULL_TEXTURES");
+    return full && *full && *full != '0';
+}
+
 float GLRenderer::pixelDensity() const {
     if (visible_.size.width <= 0 || viewport_.size.width <= 0) return 1;
     return viewport_.size.width / visible_.size.width;
@@ -246,7 +251,13 @@ uint32_t GLRenderer::textureFor(Texture2D* texture) {
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     std::vector<uint8_t> reduced;
     const uint8_t* pixels = texture->getPixels();
-    if (reduction > 1) {
+    int halfW = 0, halfH = 0;
+    const uint8_t* half = texture->getHalfPixels(halfW, halfH);
+    if (reduction == 2 && half) {                           // halved already, as it was decoded
+        pixels = half;
+        w = halfW;
+        h = halfH;
+    } else if (reduction > 1) {
         reduced = Texture2D::reducePixels(pixels, w, h, reduction, w, h);
         pixels = reduced.data();
     }
@@ -317,7 +328,7 @@ void GLRenderer::beginFrame(const Color4F& clear) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, fbWidth_, fbHeight_);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);                           // no depth test, so the depth buffer is never read
     const GLint vx = GLint(viewport_.origin.x), vy = GLint(viewport_.origin.y);
     const GLsizei vw = GLsizei(viewport_.size.width), vh = GLsizei(viewport_.size.height);
     glViewport(vx, vy, vw, vh);

@@ -58,6 +58,7 @@ public:
     // smaller than their files (on unless MAHJONG_FULL_TEXTURES is set).
     Size getStoredSize(Texture2D* texture) const;
     void setTextureReduction(bool on) { reduce_ = on; }
+    static bool fullTexturesAsked();                             // MAHJONG_FULL_TEXTURES is set
     // A drawn picture may be magnified this much over its GPU copy before it is kept bigger.
     static constexpr float kMaxMagnification = 1.25f;
 

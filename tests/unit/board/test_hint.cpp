@@ -30,7 +30,9 @@ TEST(Hint, ShowsAPairOfAClearingLineWhereThePlainHintLeadsIntoADeadEnd) {
         ASSERT_EQ(h.kind, HintAdvice::Kind::Pair) << "step " << step;
         ASSERT_EQ(b.check(h.pair.first, h.pair.second), board::MoveError::None);
         b.match(std::min(h.pair.first, h.pair.second), std::max(h.pair.first, h.pair.second));
-        if (!b.empty()) EXPECT_EQ(clearsFrom(b, kHintNodeBudget), 1) << "step " << step;
+        if (!b.empty()) {
+            EXPECT_EQ(clearsFrom(b, kHintNodeBudget), 1) << "step " << step;
+        }
     }
     EXPECT_TRUE(b.empty());
 }

@@ -105,6 +105,33 @@ TEST_F(TextureTest, UpdateRegionClipsAndBumpsVersion) {
     EXPECT_EQ(Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(3), 1, true), nullptr);
 }
 
+// Halving averages each 2 x 2 block (premultiplied, so a half-covered block stays a lighter ink of
+// the same colour); odd edges average what their block holds; a factor of 4 halves twice.
+TEST(ReducePixels, AveragesBlocksAndRoundsSizesUp) {
+    struct Case { int w, h, factor; std::vector<uint8_t> grey; int outW, outH; std::vector<uint8_t> expected; };
+    const Case cases[] = {
+        {2, 2, 2, {0, 100, 200, 255}, 1, 1, {139}},
+        {3, 1, 2, {10, 20, 90}, 2, 1, {15, 90}},
+        {1, 3, 2, {40, 40, 7}, 1, 2, {40, 7}},
+        {4, 4, 4, {0, 0, 0, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 0, 0, 0}, 1, 1, {64}},
+        {2, 1, 1, {5, 6}, 2, 1, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgba;
+        for (uint8_t v : c.grey) rgba.insert(rgba.end(), {v, v, v, v});
+        int w = 0, h = 0;
+        const std::vector<uint8_t> out = Texture2D::reducePixels(rgba.data(), c.w, c.h, c.factor, w, h);
+        EXPECT_EQ(w, c.outW);
+        EXPECT_EQ(h, c.outH);
+        std::vector<uint8_t> expected;
+        for (uint8_t v : c.expected) expected.insert(expected.end(), {v, v, v, v});
+        EXPECT_EQ(out, expected) << c.w << "x" << c.h << " by " << c.factor;
+    }
+    int w = 0, h = 0;
+    const uint8_t px[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(Texture2D::reducePixels(px, 1, 1, 3, w, h).empty()) << "not a power of two";
+}
+
 TEST_F(DataTest, AtlasFormat2Frames) {
     auto* sfc = SpriteFrameCache::getInstance();
     ASSERT_TRUE(sfc->addSpriteFramesWithFile("img/ui.plist"));
@@ -247,4 +274,22 @@ TEST_F(TextureTest, APrefetchedPictureIsTheSameAsOneLoadedThereAndThen) {
     EXPECT_EQ(std::vector<uint8_t>(again->getPixels(), again->getPixels() + early.size()), early);
     EXPECT_EQ(cache()->addImage("img/none.png"), nullptr);
     EXPECT_EQ(logsFrom("TextureCache").size(), 1u);
+    int w = 0, h = 0;
+    EXPECT_EQ(again->getHalfPixels(w, h), nullptr) << "halved only when asked";
+
+    // asked, a 2x picture is halved on the decoding thread too, and the copy goes with the upload
+    cache()->removeAllTextures();
+    cache()->setPrefetchHalves(true);
+    cache()->prefetch("img/hd.png");
+    Texture2D* halved = cache()->addImage("img/hd.png");
+    cache()->setPrefetchHalves(false);
+    ASSERT_NE(halved, nullptr);
+    const uint8_t* half = halved->getHalfPixels(w, h);
+    ASSERT_NE(half, nullptr);
+    int rw = 0, rh = 0;
+    EXPECT_EQ(std::vector<uint8_t>(half, half + size_t(w) * h * 4), Texture2D::reducePixels(early.data(), 8, 4, 2, rw, rh));
+    EXPECT_EQ(w, rw);
+    EXPECT_EQ(h, rh);
+    halved->didUpload();
+    EXPECT_EQ(halved->getHalfPixels(w, h), nullptr);
 }

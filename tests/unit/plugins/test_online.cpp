@@ -173,6 +173,12 @@ TEST_F(OnlineFixture, ALeaderboardReadsTheRowsAroundThePlayer) {
     answer(0);
     EXPECT_FALSE(got.ok);
     EXPECT_FALSE(got.error.empty());
+    EXPECT_FALSE(got.answered);   // the overlay's own words say it; no reason to add
+    online->fetchBoard("round/2", [&](const plugins::OnlineBoard& b) { got = b; });
+    answer(503, "{\"error\":\"storage unavailable\"}");
+    EXPECT_FALSE(got.ok);
+    EXPECT_TRUE(got.answered);
+    EXPECT_EQ(got.error, "storage unavailable");
 }
 
 }  // namespace
