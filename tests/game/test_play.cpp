@@ -505,12 +505,12 @@ TEST(Play, ABonusOverAMarkBringsTheStarBack) {
 
 }  // namespace
 
-TEST(Play, APlayOfHintsAloneClearsMapsOfDifferentRounds) {
+TEST(Play, APlayOfHintsAloneClearsAStageOfEveryRound) {
     GameSandbox box;
     std::string s = "wait 2\ndump\n";
     for (int i = 0; i < 90; ++i) s += "hintpair\nwait 0.6\n";
     s += "dump\n";
-    for (const char* deal : {"0_0:1", "2_30:7", "5_60:3"}) {
+    for (const char* deal : {"0_0:1", "1_40:2", "2_30:7", "3_50:5", "4_71:423", "5_60:3"}) {
         GameRun run = box.play(s, {"--deal", deal});
         ASSERT_EQ(run.lines.size(), 2u) << deal << run.err;
         const int cards = run.lines[0]["cards"];
