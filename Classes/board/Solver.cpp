@@ -465,15 +465,7 @@ bool Solver::search(int depth) {
     // and so does a settled pair whose two tiles are free.
     for (bool changed = true; changed;) {
         changed = false;
-        std::fill(freeCount, freeCount + kinds_, 0);
-        for (int w = 0; w < words_; ++w) {
-            for (Word b = bits_[w]; b; b &= b - 1) {
-                const int t = w * 64 + __builtin_ctzll(b);
-                if (!isFree(t)) continue;
-                const int k = kindOf_[t];
-                freeTiles[kindStart[k] + freeCount[k]++] = t;
-            }
-        }
+        groupFree(freeTiles, freeCount);
         for (int k = 0; k < kinds_; ++k) {
             const int count = freeCount[k];
             if (count < 2) continue;
@@ -604,6 +596,19 @@ bool Solver::search(int depth) {
     return fail(true);
 }
 
+// The free tiles grouped by kind (kind k's from the scratch's kindStart[k]), and how many of each.
+void Solver::groupFree(int* freeTiles, int* freeCount) const {
+    const int* kindStart = scratch_->kindStart.data();
+    std::fill(freeCount, freeCount + kinds_, 0);
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) {
+            const int t = w * 64 + __builtin_ctzll(b);
+            if (!isFree(t)) continue;
+            const int k = kindOf_[t];
+            freeTiles[kindStart[k] + freeCount[k]++] = t;
+        }
+}
+
 // A plain search over moves with a cheap order and no proofs, for the common board that clears
 // with little or no backing up. Its answer is trusted only when it clears the board: its memo keeps
 // only hashes and forgets, which can cost it a clearing but never make one up.
@@ -628,14 +633,7 @@ bool Solver::quick(int depth) {
     };
     for (bool changed = true; changed;) {
         changed = false;
-        std::fill(freeCount, freeCount + kinds_, 0);
-        for (int w = 0; w < words_; ++w)
-            for (Word b = bits_[w]; b; b &= b - 1) {
-                const int t = w * 64 + __builtin_ctzll(b);
-                if (!isFree(t)) continue;
-                const int k = kindOf_[t];
-                freeTiles[kindStart[k] + freeCount[k]++] = t;
-            }
+        groupFree(freeTiles, freeCount);
         for (int k = 0; k < kinds_; ++k) {
             const int count = freeCount[k];
             if (count < 2 || count != remainingOfKind_[k]) continue;

@@ -66,6 +66,7 @@ private:
     bool search(int depth);
     bool outOfTime();
     bool quick(int depth);
+    void groupFree(int* freeTiles, int* freeCount) const;
     int weightNow(int t) const;
     int wayOf(int kind, int a, int b) const;
     bool stuck();
