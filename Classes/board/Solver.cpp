@@ -133,7 +133,14 @@ struct Solver::Scratch {
     std::vector<int> firstLeave, probeKinds, pairKinds;
     // the probes: the present tiles where they start, and the board of the one running
     std::vector<Word> runLive, live;
-    std::vector<uint8_t> held;           // probePlay(): a tile passed over that could not leave yet
+    std::vector<uint8_t> watched;        // replay(): per kind, it may play more strictly than in the order
+    // stuck(): per kind, what its rule in loose play is (0 none left, 1 a pair, 16 + way a pairing
+    // fixed, 32 + the ways left, 64 + the tiles left of a larger kind); and the same for the board of
+    // the last full loose play, which emptied it when lastClears, with its present tiles
+    std::vector<int> rule, lastRule, changed;
+    std::vector<Word> lastBits;
+    bool lastClears = false;
+    std::vector<uint8_t> held;           // replay(): a tile passed over that could not leave yet
     std::vector<int> heldOfKind;
     std::vector<Word> heldBits, wakeBits;
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
@@ -370,6 +377,10 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.live.assign(words_, 0);
     own.held.assign(n_, 0);
     own.heldOfKind.assign(kinds_, 0);
+    own.watched.assign(kinds_, 0);
+    own.rule.assign(kinds_, 0);
+    own.lastRule.assign(kinds_, 0);
+    own.lastBits.assign(words_, 0);
     own.heldBits.assign(words_, 0);
     own.wakeBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
@@ -791,7 +802,9 @@ bool Solver::stuck() {
     // search has settled one), note the pairs. For loose play, each tile of a kind not paired off
     // yet gets its possible partners, within the pairings its kind has left.
     sc.pairs.clear();
+    int* rule = sc.rule.data();
     for (int k = 0; k < kinds_; ++k) {
+        rule[k] = 0;
         if (remainingOfKind_[k] == 0) continue;
         sc.kindTiles.clear();
         for (int t : tilesOfKind_[k])
@@ -801,6 +814,7 @@ bool Solver::stuck() {
         if (r == 2) {
             if (!canPair(v[0], v[1])) return true;
             sc.pairs.emplace_back(v[0], v[1]);
+            rule[k] = 1;
         } else if (r == 4 && settled_[k]) {
             // a settled pairing stays possible: tiles only leave
             sc.pairs.emplace_back(v[0], partner_[v[0]]);
@@ -809,6 +823,8 @@ bool Solver::stuck() {
                     sc.pairs.emplace_back(v[i], partner_[v[i]]);
                     break;
                 }
+            for (int i = 1; i < 4; ++i)
+                if (v[i] == partner_[v[0]]) rule[k] = 16 + i;
         } else if (r == 4) {
             uint8_t ways = 0;
             for (int way = 1; way <= 3; ++way) {
@@ -820,8 +836,10 @@ bool Solver::stuck() {
             ways = static_cast<uint8_t>(ways & ~dead_[k]);   // ruled out higher up this line of play
             sc.ways[k] = ways;
             if (ways == 0) return true;
+            rule[k] = 32 + ways;
             if (__builtin_popcount(ways) == 1) {
                 const int way = __builtin_ctz(ways);
+                rule[k] = 16 + way;
                 sc.pairs.emplace_back(v[0], v[way]);
                 int rest[2], q = 0;
                 for (int i = 1; i < 4; ++i)
@@ -840,6 +858,7 @@ bool Solver::stuck() {
                 }
             }
         } else {
+            rule[k] = 64 + static_cast<int>(r);
             for (size_t i = 0; i < r; ++i) {
                 int c = 0;
                 for (size_t j = 0; j < r; ++j)
@@ -991,9 +1010,37 @@ bool Solver::pairProbes() {
 // cannot empty is stuck. It catches forced pairs that wait on each other, through tiles lying on
 // others as well as through rows, and tiles whose partners all wait on them. The order in which
 // tiles leave is kept for the probes.
+//
+// Where no probe follows, only the verdict counts, and the last full loose play that emptied the
+// board serves when this board is part of that one (tiles only leave, and are only put back as the
+// search backs up past it): a kind whose rule is still what it was there plays as it did there, so
+// its order is followed and only the kinds whose rule has changed since (fewer ways, settled, two
+// left) are watched, as in a probe.
 bool Solver::looseClears() {
+    Scratch& sc = *scratch_;
     setPairs(true);
-    const bool clears = loosePlay();
+    bool clears;
+    bool partOfLast = sc.lastClears && !probeHere_;
+    for (int w = 0; w < words_ && partOfLast; ++w) partOfLast = (bits_[w] & ~sc.lastBits[w]) == 0;
+    if (partOfLast) {
+        int watchLeft = 0;
+        sc.changed.clear();
+        for (int k = 0; k < kinds_; ++k)
+            if (remainingOfKind_[k] > 0 && sc.rule[k] != sc.lastRule[k]) {
+                sc.watched[k] = 1;
+                sc.changed.push_back(k);
+                watchLeft += remainingOfKind_[k];
+            }
+        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft);
+        for (int k : sc.changed) sc.watched[k] = 0;
+    } else {
+        clears = loosePlay();
+        sc.lastClears = clears;
+        if (clears) {
+            std::copy(bits_.begin(), bits_.begin() + words_, sc.lastBits.begin());
+            sc.lastRule = sc.rule;
+        }
+    }
     setPairs(false);
     return clears;
 }
@@ -1094,19 +1141,33 @@ bool Solver::loosePlay() {
 
 // A probe: loose play with the watched kinds (watch2 may be -1) paired as sc.pairOf says, from
 // the point `from` of the full loose play on, until the watched tiles have all left (true) or
-// nothing more can leave (false). Only their rule differs from the full play, and it is stricter,
-// so the tiles leave there in the full play's order: while no tile has been passed over, every
-// other tile can go at its turn without a look (the board has lost at least what it had lost at
-// that point of the full play), and only the watched tiles are looked at. A tile that cannot go yet
-// is held. While some are held, a tile is looked at only when one of them is of its kind, or lies on
-// or beside it or one of its kind (else it goes as it did in the full play), and the held tiles are
-// looked at again when a tile leaves that could let one of them go. Free is read from the present
-// tiles as a bit set.
+// nothing more can leave (false).
 bool Solver::probePlay(int watch, int watch2, int from) {
+    Scratch& sc = *scratch_;
+    sc.watched[watch] = 1;
+    if (watch2 >= 0) sc.watched[watch2] = 1;
+    const bool clears = replay(sc.runLive.data(), from, remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0));
+    sc.watched[watch] = 0;
+    if (watch2 >= 0) sc.watched[watch2] = 0;
+    return clears;
+}
+
+// Loose play from the board `start` (the present tiles) along the last full loose play's order from
+// `from` on, where only the watched kinds (sc.watched, watchLeft tiles of them on the board) may
+// play by a stricter rule than they did there: true once the watched tiles have all left, false when
+// nothing more can leave. Every other tile then plays as it did there, so the tiles leave in that
+// order: while no tile has been passed over, every other tile can go at its turn without a look (the
+// board has lost at least what it had lost at that point of the full play), and only the watched
+// tiles are looked at. A tile that cannot go yet is held. While some are held, a tile is looked at
+// only when one of them is of its kind, or lies on or beside it or one of its kind (else it goes as it
+// did in the full play), and the held tiles are looked at again when a tile leaves that could let one
+// of them go. Free is read from the present tiles as a bit set.
+bool Solver::replay(const Word* start, int from, int watchLeft) {
     Scratch& sc = *scratch_;
     const int words = words_;
     Word* live = sc.live.data();
-    std::copy(sc.runLive.begin(), sc.runLive.begin() + words, live);
+    std::copy(start, start + words, live);
+    const uint8_t* watched = sc.watched.data();
     Word* heldBits = sc.heldBits.data();   // the held tiles
     Word* wakeBits = sc.wakeBits.data();   // the tiles whose leaving may let a held tile go
     const Word* masks = freeMask_.data();
@@ -1125,7 +1186,6 @@ bool Solver::probePlay(int watch, int watch2, int from) {
     int* stack = sc.workBuf.data();
     int waiting = 0;
     size_t top = 0;
-    int watchLeft = remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0);
     auto here = [live](int t) { return (live[t >> 6] >> (t & 63)) & 1; };
     auto freeNow = [&](int t) {
         const Word* m = masks + static_cast<size_t>(t) * 3 * words;
@@ -1171,8 +1231,7 @@ bool Solver::probePlay(int watch, int watch2, int from) {
     };
     auto goOne = [&](int t) {
         live[t >> 6] &= ~(Word{1} << (t & 63));
-        const int k = kindOf[t];
-        if (k == watch || k == watch2) --watchLeft;
+        if (watched[kindOf[t]]) --watchLeft;
         if (held[t]) release(t);
     };
     // the held tiles of a kind that can go now: off hold and onto the stack (once each)
@@ -1197,12 +1256,12 @@ bool Solver::probePlay(int watch, int watch2, int from) {
         const int t = order[i];
         if (!here(t)) continue;
         const int k = kindOf[t];
-        const bool watched = k == watch || k == watch2;
-        if (!watched && waiting == 0) {
+        const bool strict = watched[k];
+        if (!strict && waiting == 0) {
             live[t >> 6] &= ~(Word{1} << (t & 63));
             continue;
         }
-        if (!(watched ? canGo(t) : untouched(k) || canGo(t))) {
+        if (!(strict ? canGo(t) : untouched(k) || canGo(t))) {
             hold(t);
             continue;
         }

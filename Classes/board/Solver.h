@@ -74,6 +74,7 @@ private:
     void setPairs(bool on);
     bool loosePlay();
     bool probePlay(int watchKind, int watchKind2, int from);
+    bool replay(const Word* start, int from, int watchLeft);
     bool pairProbes();
     void settle(int kind, int way);
     void unsettle(int kind);
