@@ -140,9 +140,7 @@ struct Solver::Scratch {
     std::vector<int> rule, lastRule, changed;
     std::vector<Word> lastBits;
     bool lastClears = false;
-    std::vector<uint8_t> held;           // replay(): a tile passed over that could not leave yet
-    std::vector<int> heldOfKind;
-    std::vector<Word> heldBits, wakeBits;
+    std::vector<Word> heldBits;          // replay(): the tiles passed over that could not leave yet
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
     std::vector<int> workBuf;            // loosePlay(): its stack
 };
@@ -212,6 +210,16 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
         m[t >> 6] |= Word{1} << (t & 63);
         for (int r = 0; r < 3; ++r)
             for (int w = 0; w < words_; ++w) m[w] |= freeMask_[(static_cast<size_t>(3 * t) + r) * words_ + w];
+    }
+    // per tile: the tiles of its kind and of the kinds of the tiles it lies on or beside
+    wakes_.assign(static_cast<size_t>(n_) * words_, 0);
+    for (int t = 0; t < n_; ++t) {
+        Word* m = &wakes_[static_cast<size_t>(t) * words_];
+        auto addKind = [&](int k) {
+            for (int i = kindFirst_[k]; i < kindFirst_[k + 1]; ++i) m[kindFlat_[i] >> 6] |= Word{1} << (kindFlat_[i] & 63);
+        };
+        addKind(kindOf_[t]);
+        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) addKind(kindOf_[deps_[i] / 3]);
     }
     leftN_.assign(n_, {});
     rightN_.assign(n_, {});
@@ -375,14 +383,11 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.mates.assign(std::max<size_t>(slots, 1), 0);
     own.runLive.assign(words_, 0);
     own.live.assign(words_, 0);
-    own.held.assign(n_, 0);
-    own.heldOfKind.assign(kinds_, 0);
     own.watched.assign(kinds_, 0);
     own.rule.assign(kinds_, 0);
     own.lastRule.assign(kinds_, 0);
     own.lastBits.assign(words_, 0);
     own.heldBits.assign(words_, 0);
-    own.wakeBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
@@ -1163,26 +1168,32 @@ bool Solver::probePlay(int watch, int watch2, int from) {
 // did in the full play), and the held tiles are looked at again when a tile leaves that could let one
 // of them go. Free is read from the present tiles as a bit set.
 bool Solver::replay(const Word* start, int from, int watchLeft) {
+    // the bit sets' size known to the compiler for the common boards (up to 256 tiles)
+    switch (words_) {
+    case 1: return replayIn<1>(start, from, watchLeft);
+    case 2: return replayIn<2>(start, from, watchLeft);
+    case 3: return replayIn<3>(start, from, watchLeft);
+    case 4: return replayIn<4>(start, from, watchLeft);
+    default: return replayIn<0>(start, from, watchLeft);
+    }
+}
+
+template <int kWords>
+bool Solver::replayIn(const Word* start, int from, int watchLeft) {
     Scratch& sc = *scratch_;
-    const int words = words_;
+    const int words = kWords > 0 ? kWords : words_;
     Word* live = sc.live.data();
     std::copy(start, start + words, live);
     const uint8_t* watched = sc.watched.data();
     Word* heldBits = sc.heldBits.data();   // the held tiles
-    Word* wakeBits = sc.wakeBits.data();   // the tiles whose leaving may let a held tile go
     const Word* masks = freeMask_.data();
     const Word* nearKind = nearKind_.data();
+    const Word* wakes = wakes_.data();
     const int* pairOf = sc.pairOf.data();
     const int* kindOf = kindOf_.data();
-    const int* kindFirst = kindFirst_.data();
-    const int* kindFlat = kindFlat_.data();
-    const int* depStart = depStart_.data();
-    const int* deps = deps_.data();
     const int* mateSlot = sc.mateSlot.data();
     const int* mateCount = sc.mateCount.data();
     const int* mates = sc.mates.data();
-    uint8_t* held = sc.held.data();
-    int* heldOfKind = sc.heldOfKind.data();
     int* stack = sc.workBuf.data();
     int waiting = 0;
     size_t top = 0;
@@ -1214,42 +1225,31 @@ bool Solver::replay(const Word* start, int from, int watchLeft) {
         return any == 0;
     };
     auto hold = [&](int t) {
-        held[t] = 1;
         heldBits[t >> 6] |= Word{1} << (t & 63);
-        const int k = kindOf[t];
-        if (heldOfKind[k]++ == 0) {
-            const Word* m = nearKind + static_cast<size_t>(k) * words;
-            for (int w = 0; w < words; ++w) wakeBits[w] |= m[w];
-        }
         ++waiting;
     };
     auto release = [&](int t) {
-        held[t] = 0;
         heldBits[t >> 6] &= ~(Word{1} << (t & 63));
-        --heldOfKind[kindOf[t]];
-        if (--waiting == 0) std::fill(wakeBits, wakeBits + words, Word{0});
+        --waiting;
     };
     auto goOne = [&](int t) {
         live[t >> 6] &= ~(Word{1} << (t & 63));
         if (watched[kindOf[t]]) --watchLeft;
-        if (held[t]) release(t);
+        if ((heldBits[t >> 6] >> (t & 63)) & 1) release(t);
     };
-    // the held tiles of a kind that can go now: off hold and onto the stack (once each)
-    auto wakeKind = [&](int k) {
-        if (heldOfKind[k] == 0) return;
-        for (int i = kindFirst[k]; i < kindFirst[k + 1]; ++i) {
-            const int u = kindFlat[i];
-            if (held[u] && canGo(u)) {
-                release(u);
-                stack[top++] = u;
-            }
-        }
-    };
-    // after t left: the held tiles of its kind, and of the kinds of the tiles it lay on or beside
+    // after t left: the held tiles of its kind, and of the kinds of the tiles it lay on or beside,
+    // that can go now: off hold and onto the stack (once each)
     auto wakeAfter = [&](int t) {
-        if (waiting == 0 || !((wakeBits[t >> 6] >> (t & 63)) & 1)) return;
-        wakeKind(kindOf[t]);
-        for (int i = depStart[t]; i < depStart[t + 1] && waiting > 0; ++i) wakeKind(kindOf[deps[i] / 3]);
+        if (waiting == 0) return;
+        const Word* m = wakes + static_cast<size_t>(t) * words;
+        for (int w = 0; w < words; ++w)
+            for (Word b = m[w] & heldBits[w]; b; b &= b - 1) {
+                const int u = w * 64 + __builtin_ctzll(b);
+                if (canGo(u)) {
+                    release(u);
+                    stack[top++] = u;
+                }
+            }
     };
     const int* order = sc.order.data();
     for (int i = from; i < sc.orderCount && watchLeft > 0; ++i) {
@@ -1277,11 +1277,6 @@ bool Solver::replay(const Word* start, int from, int watchLeft) {
         }
         top = 0;
     }
-    if (waiting > 0) {
-        for (int j = kindFirst[0]; j < kindFirst[kinds_]; ++j) held[kindFlat[j]] = 0;
-        std::fill(heldOfKind, heldOfKind + kinds_, 0);
-        std::fill(heldBits, heldBits + words, Word{0});
-        std::fill(wakeBits, wakeBits + words, Word{0});
-    }
+    if (waiting > 0) std::fill(heldBits, heldBits + words, Word{0});
     return watchLeft == 0;
 }

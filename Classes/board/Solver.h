@@ -75,6 +75,8 @@ private:
     bool loosePlay();
     bool probePlay(int watchKind, int watchKind2, int from);
     bool replay(const Word* start, int from, int watchLeft);
+    template <int kWords>
+    bool replayIn(const Word* start, int from, int watchLeft);
     bool pairProbes();
     void settle(int kind, int way);
     void unsettle(int kind);
@@ -104,6 +106,7 @@ private:
     std::vector<int> depStart_, deps_;          // the links flat: see the constructor
     std::vector<Word> freeMask_;                // the same links as bit sets: see the constructor
     std::vector<Word> nearKind_;                // per kind: its tiles and those on or beside them
+    std::vector<Word> wakes_;                   // per tile: the tiles a probe looks at again when it leaves
     std::vector<int> blockers_;                 // per tile: present tiles on it, on its left, on its right
     std::vector<int> remainingOfKind_;
     std::vector<int> partner_;                  // settled partner of a tile, or -1
