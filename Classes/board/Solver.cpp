@@ -25,7 +25,7 @@ constexpr size_t kMemoBytes = size_t{8} << 20;
 // the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
 // kinds together, the rest after.
 constexpr int kQuickFirst = 10;
-constexpr int kQuickTries = 100;
+constexpr int kQuickTries = 20;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
@@ -287,6 +287,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
             for (int w = 0; w < words_; ++w) b[w] |= bu[w];
         }
     }
+    trouble_.assign(kinds_, 0);
     weight_.assign(n_, 0);
     for (int t = 0; t < n_; ++t) {
         int w = 0;
@@ -521,7 +522,8 @@ bool Solver::search(int depth) {
     }
 
     // freeCount is current: the last greedy pass changed nothing
-    int best = -1, bestWays = 4, bestFree = 0;
+    int best = -1;
+    double bestScore = 0;
     for (int k = 0; k < kinds_; ++k) {
         if (remainingOfKind_[k] != 4 || settled_[k]) continue;
         const int ways = __builtin_popcount(sc.ways[k]);
@@ -529,12 +531,11 @@ bool Solver::search(int depth) {
             best = k;
             break;
         }
-        if (freeCount[k] < 2) continue;
-        if (ways < bestWays || (ways == bestWays && freeCount[k] > bestFree) ||
-            (attempt_ > 0 && ways == bestWays && freeCount[k] == bestFree && (nextRandom() & 1))) {
+        // the most trouble per way left; the first such kind on a tie
+        const double score = (1.0 + trouble_[k]) / ways;
+        if (score > bestScore) {
             best = k;
-            bestWays = ways;
-            bestFree = freeCount[k];
+            bestScore = score;
         }
     }
     if (best >= 0) {
@@ -813,7 +814,13 @@ bool Solver::stuck() {
             if (u != t && present(u) && canPair(t, u)) sc.mates.push_back(u);
     }
     sc.mateStart[n_] = static_cast<int>(sc.mates.size());
-    if (!looseClears()) return true;
+    if (!looseClears()) {
+        // the kinds with a tile free where loose play stopped are the ones it stopped on
+        for (int t = 0; t < n_; ++t)
+            if (!sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0))
+                trouble_[kindOf_[t]] += 1;
+        return true;
+    }
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
     // no pairing at all. A kind left with none is stuck; one left with a single way is settled next.
@@ -869,6 +876,7 @@ bool Solver::stuck() {
             if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
                 ways = static_cast<uint8_t>(ways & ~(1 << way));
+                trouble_[k] += 1;
                 deadLog_.emplace_back(k, dead_[k]);
                 dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << way);
             }
