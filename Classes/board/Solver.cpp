@@ -123,12 +123,26 @@ struct Solver::Scratch {
     std::vector<int> kindTiles;   // stuck(): the present tiles of one kind
     std::vector<int> pairOf;      // stuck(): tile -> its partner in a forced pair, or -1
     std::vector<std::pair<int, int>> pairs;
-    std::vector<int> sim, work;
-    std::vector<int> mateStart, mates;   // stuck(): the possible partners of each present tile
-    std::vector<int> order;              // the tiles in the order the last full loose play took them
-    std::vector<int> firstLeave, probeKinds, runSim;
-    std::vector<uint8_t> runGone;
+    std::vector<int> sim;                // loosePlay(): the blocker counts as tiles leave
     std::vector<uint8_t> gone;
+    // stuck(): the possible partners of each tile of a kind not paired off, tile t's from
+    // mateSlot[t] (room for all the others of its kind), mateCount[t] of them
+    std::vector<int> mateSlot, mateCount, mates;
+    std::vector<int> order;              // the tiles in the order the last full loose play took them
+    int orderCount = 0;
+    std::vector<int> firstLeave, probeKinds, pairKinds;
+    // the probes: the present tiles where they start, and the board of the one running
+    std::vector<Word> runLive, live;
+    std::vector<uint8_t> watched;        // replay(): per kind, it may play more strictly than in the order
+    // stuck(): per kind, what its rule in loose play is (0 none left, 1 a pair, 16 + way a pairing
+    // fixed, 32 + the ways left, 64 + the tiles left of a larger kind); and the same for the board of
+    // the last full loose play, which emptied it when lastClears, with its present tiles
+    std::vector<int> rule, lastRule, changed;
+    std::vector<Word> lastBits;
+    bool lastClears = false;
+    std::vector<uint8_t> held;           // replay(): a tile passed over that could not leave yet
+    std::vector<int> heldOfKind;
+    std::vector<Word> heldBits, wakeBits;
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
     std::vector<int> workBuf;            // loosePlay(): its stack
 };
@@ -182,6 +196,23 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
         for (int u : rightOf_[t]) deps_.push_back(3 * u + 2);
     }
     depStart_[n_] = static_cast<int>(deps_.size());
+    // the same as bit sets, for the probes' free test: per tile, the tiles on it, on its left and
+    // on its right, words_ words each
+    freeMask_.assign(static_cast<size_t>(3 * n_) * words_, 0);
+    for (int t = 0; t < n_; ++t) {
+        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
+            const int u = deps_[i] / 3, r = deps_[i] % 3;
+            freeMask_[(static_cast<size_t>(3 * u) + r) * words_ + (t >> 6)] |= Word{1} << (t & 63);
+        }
+    }
+    // per kind: its tiles and the tiles on or beside any of them
+    nearKind_.assign(static_cast<size_t>(kinds_) * words_, 0);
+    for (int t = 0; t < n_; ++t) {
+        Word* m = &nearKind_[static_cast<size_t>(kindOf_[t]) * words_];
+        m[t >> 6] |= Word{1} << (t & 63);
+        for (int r = 0; r < 3; ++r)
+            for (int w = 0; w < words_; ++w) m[w] |= freeMask_[(static_cast<size_t>(3 * t) + r) * words_ + w];
+    }
     leftN_.assign(n_, {});
     rightN_.assign(n_, {});
     for (int p = 0; p < n_; ++p) {
@@ -329,6 +360,30 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.workBuf.assign(workBound_, 0);
     own.ways.assign(kinds_, 0);
     own.firstLeave.assign(kinds_, -1);
+    own.sim.assign(static_cast<size_t>(3 * n_), 0);
+    own.gone.assign(n_, 1);
+    own.order.assign(n_, 0);
+    own.mateSlot.assign(n_, 0);
+    own.mateCount.assign(n_, 0);
+    size_t slots = 0;
+    for (int k = 0; k < kinds_; ++k) {
+        const size_t size = tilesOfKind_[k].size();
+        for (int t : tilesOfKind_[k]) {
+            own.mateSlot[t] = static_cast<int>(slots);
+            slots += size - 1;
+        }
+    }
+    own.mates.assign(std::max<size_t>(slots, 1), 0);
+    own.runLive.assign(words_, 0);
+    own.live.assign(words_, 0);
+    own.held.assign(n_, 0);
+    own.heldOfKind.assign(kinds_, 0);
+    own.watched.assign(kinds_, 0);
+    own.rule.assign(kinds_, 0);
+    own.lastRule.assign(kinds_, 0);
+    own.lastBits.assign(words_, 0);
+    own.heldBits.assign(words_, 0);
+    own.wakeBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
@@ -741,10 +796,16 @@ int Solver::weightNow(int t) const {
 bool Solver::stuck() {
     Scratch& sc = *scratch_;
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
+    int* mateCount = sc.mateCount.data();
+    int* mates = sc.mates.data();
+    const int* mateSlot = sc.mateSlot.data();
     // Each kind must be able to pair off its remaining tiles; where only one way is left (or the
-    // search has settled one), note the pairs.
+    // search has settled one), note the pairs. For loose play, each tile of a kind not paired off
+    // yet gets its possible partners, within the pairings its kind has left.
     sc.pairs.clear();
+    int* rule = sc.rule.data();
     for (int k = 0; k < kinds_; ++k) {
+        rule[k] = 0;
         if (remainingOfKind_[k] == 0) continue;
         sc.kindTiles.clear();
         for (int t : tilesOfKind_[k])
@@ -754,6 +815,7 @@ bool Solver::stuck() {
         if (r == 2) {
             if (!canPair(v[0], v[1])) return true;
             sc.pairs.emplace_back(v[0], v[1]);
+            rule[k] = 1;
         } else if (r == 4 && settled_[k]) {
             // a settled pairing stays possible: tiles only leave
             sc.pairs.emplace_back(v[0], partner_[v[0]]);
@@ -762,6 +824,8 @@ bool Solver::stuck() {
                     sc.pairs.emplace_back(v[i], partner_[v[i]]);
                     break;
                 }
+            for (int i = 1; i < 4; ++i)
+                if (v[i] == partner_[v[0]]) rule[k] = 16 + i;
         } else if (r == 4) {
             uint8_t ways = 0;
             for (int way = 1; way <= 3; ++way) {
@@ -773,54 +837,39 @@ bool Solver::stuck() {
             ways = static_cast<uint8_t>(ways & ~dead_[k]);   // ruled out higher up this line of play
             sc.ways[k] = ways;
             if (ways == 0) return true;
+            rule[k] = 32 + ways;
             if (__builtin_popcount(ways) == 1) {
                 const int way = __builtin_ctz(ways);
+                rule[k] = 16 + way;
                 sc.pairs.emplace_back(v[0], v[way]);
                 int rest[2], q = 0;
                 for (int i = 1; i < 4; ++i)
                     if (i != way) rest[q++] = v[i];
                 sc.pairs.emplace_back(rest[0], rest[1]);
+            } else {
+                // way w pairs v[0] with v[w] and the other two with each other
+                for (int i = 0; i < 4; ++i) mateCount[v[i]] = 0;
+                for (int way = 1; way <= 3; ++way) {
+                    if (!(ways >> way & 1)) continue;
+                    int rest[2], q = 0;
+                    for (int i = 1; i < 4; ++i)
+                        if (i != way) rest[q++] = v[i];
+                    const int a[4] = {v[0], v[way], rest[0], rest[1]};
+                    for (int i = 0; i < 4; ++i) mates[mateSlot[a[i]] + mateCount[a[i]]++] = a[i ^ 1];
+                }
             }
         } else {
+            rule[k] = 64 + static_cast<int>(r);
             for (size_t i = 0; i < r; ++i) {
-                bool partner = false;
-                for (size_t j = 0; j < r && !partner; ++j) partner = j != i && canPair(v[i], v[j]);
-                if (!partner) return true;
+                int c = 0;
+                for (size_t j = 0; j < r; ++j)
+                    if (j != i && canPair(v[i], v[j])) mates[mateSlot[v[i]] + c++] = v[j];
+                if (c == 0) return true;
+                mateCount[v[i]] = c;
             }
         }
     }
-    // for loose play: each present tile's possible partners, within the pairings its kind has left
-    sc.mateStart.assign(n_ + 1, 0);
-    sc.mates.clear();
-    for (int t = 0; t < n_; ++t) {
-        sc.mateStart[t] = static_cast<int>(sc.mates.size());
-        if (!present(t)) continue;
-        const int k = kindOf_[t];
-        if (remainingOfKind_[k] == 4 && !settled_[k]) {
-            int v[4], c = 0;
-            for (int u : tilesOfKind_[k])
-                if (present(u)) v[c++] = u;
-            for (int way = 1; way <= 3; ++way) {
-                if (!(sc.ways[k] >> way & 1)) continue;
-                int rest[2], q = 0;
-                for (int i = 1; i < 4; ++i)
-                    if (i != way) rest[q++] = v[i];
-                const int mate = t == v[0] ? v[way] : t == v[way] ? v[0] : t == rest[0] ? rest[1] : rest[0];
-                sc.mates.push_back(mate);
-            }
-            continue;
-        }
-        for (int u : tilesOfKind_[k])
-            if (u != t && present(u) && canPair(t, u)) sc.mates.push_back(u);
-    }
-    sc.mateStart[n_] = static_cast<int>(sc.mates.size());
-    if (!looseClears()) {
-        // the kinds with a tile free where loose play stopped are the ones it stopped on
-        for (int t = 0; t < n_; ++t)
-            if (!sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0))
-                trouble_[kindOf_[t]] += 1;
-        return true;
-    }
+    if (!looseClears()) return true;
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
     // no pairing at all. A kind left with none is stuck; one left with a single way is settled next.
@@ -830,28 +879,26 @@ bool Solver::stuck() {
     // there, the same tiles leave in a probe too (nothing before depends on that kind's rule), so
     // each probe starts from that point of it; probing the kinds in the order their first tile
     // leaves lets one running copy of the board serve them all.
+    const int* order = sc.order.data();
     sc.probeKinds.clear();
     std::fill(sc.firstLeave.begin(), sc.firstLeave.end(), -1);
-    for (size_t i = 0; i < sc.order.size(); ++i) {
-        const int k = kindOf_[sc.order[i]];
-        if (sc.firstLeave[k] < 0) sc.firstLeave[k] = static_cast<int>(i);
+    for (int i = 0; i < sc.orderCount; ++i) {
+        const int k = kindOf_[order[i]];
+        if (sc.firstLeave[k] < 0) sc.firstLeave[k] = i;
     }
     for (int k = 0; k < kinds_; ++k)
         if (remainingOfKind_[k] == 4 && !settled_[k] && __builtin_popcount(sc.ways[k]) >= 2) sc.probeKinds.push_back(k);
     std::sort(sc.probeKinds.begin(), sc.probeKinds.end(),
               [&](int l, int r) { return sc.firstLeave[l] < sc.firstLeave[r]; });
-    sc.runSim = blockers_;
-    sc.runGone.assign(n_, 1);
-    for (int w = 0; w < words_; ++w)
-        for (Word b = bits_[w]; b; b &= b - 1) sc.runGone[w * 64 + __builtin_ctzll(b)] = 0;
+    Word* run = sc.runLive.data();
+    std::copy(bits_.begin(), bits_.begin() + words_, run);
     int played = 0;
     setPairs(true);
     bool ways0 = false;
     for (int k : sc.probeKinds) {
         for (; played < sc.firstLeave[k]; ++played) {
-            const int t = sc.order[static_cast<size_t>(played)];
-            sc.runGone[t] = 1;
-            for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) --sc.runSim[static_cast<size_t>(deps_[i])];
+            const int t = order[played];
+            run[t >> 6] &= ~(Word{1} << (t & 63));
         }
         int v[4], c = 0;
         for (int t : tilesOfKind_[k])
@@ -866,12 +913,7 @@ bool Solver::stuck() {
             sc.pairOf[v[way]] = v[0];
             sc.pairOf[rest[0]] = rest[1];
             sc.pairOf[rest[1]] = rest[0];
-            sc.sim = sc.runSim;
-            sc.gone = sc.runGone;
-            // the tiles still here, so that they come off the stack in the order the full loose
-            // play took them: most leave at the first look
-            sc.work.assign(sc.order.rbegin(), sc.order.rend() - played);
-            const bool clears = loosePlay(k, -1, played, false);
+            const bool clears = probePlay(k, -1, played);
             for (int i = 0; i < 4; ++i) sc.pairOf[v[i]] = -1;
             if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
@@ -895,13 +937,13 @@ bool Solver::stuck() {
 // play, so each pair of kinds starts from the point where the earlier one first leaves.
 bool Solver::pairProbes() {
     Scratch& sc = *scratch_;
-    std::vector<int> kinds;
+    std::vector<int>& kinds = sc.pairKinds;
+    kinds.clear();
     for (int k : sc.probeKinds)
         if (__builtin_popcount(sc.ways[k]) >= 2) kinds.push_back(k);
-    sc.runSim = blockers_;
-    sc.runGone.assign(n_, 1);
-    for (int w = 0; w < words_; ++w)
-        for (Word b = bits_[w]; b; b &= b - 1) sc.runGone[w * 64 + __builtin_ctzll(b)] = 0;
+    Word* run = sc.runLive.data();
+    std::copy(bits_.begin(), bits_.begin() + words_, run);
+    const int* order = sc.order.data();
     int played = 0;
     auto tilesOf = [&](int k, int* v) {
         int c = 0;
@@ -922,9 +964,8 @@ bool Solver::pairProbes() {
         if (outOfTime()) return false;
         const int k1 = kinds[i];
         for (; played < sc.firstLeave[k1]; ++played) {
-            const int t = sc.order[static_cast<size_t>(played)];
-            sc.runGone[t] = 1;
-            for (int e = depStart_[t]; e < depStart_[t + 1]; ++e) --sc.runSim[static_cast<size_t>(deps_[e])];
+            const int t = order[played];
+            run[t >> 6] &= ~(Word{1} << (t & 63));
         }
         int v1[4];
         tilesOf(k1, v1);
@@ -943,10 +984,7 @@ bool Solver::pairProbes() {
                     // a combination is needed only to show a way of one of the two still possible
                     if ((ok1 >> w1 & 1) && (ok2 >> w2 & 1)) continue;
                     setWay(v2, w2, true);
-                    sc.sim = sc.runSim;
-                    sc.gone = sc.runGone;
-                    sc.work.assign(sc.order.rbegin(), sc.order.rend() - played);
-                    if (loosePlay(k1, k2, played, false)) {
+                    if (probePlay(k1, k2, played)) {
                         ok1 = static_cast<uint8_t>(ok1 | 1 << w1);
                         ok2 = static_cast<uint8_t>(ok2 | 1 << w2);
                     }
@@ -974,19 +1012,58 @@ bool Solver::pairProbes() {
 // cannot empty is stuck. It catches forced pairs that wait on each other, through tiles lying on
 // others as well as through rows, and tiles whose partners all wait on them. The order in which
 // tiles leave is kept for the probes.
+//
+// Where no probe follows, only the verdict counts, and the last full loose play that emptied the
+// board serves when this board is part of that one (tiles only leave, and are only put back as the
+// search backs up past it): a kind whose rule is still what it was there plays as it did there, so
+// its order is followed and only the kinds whose rule has changed since (fewer ways, settled, two
+// left) are watched, as in a probe.
 bool Solver::looseClears() {
     Scratch& sc = *scratch_;
-    sc.sim = blockers_;
-    sc.gone.assign(n_, 1);
-    sc.work.clear();
-    for (int w = 0; w < words_; ++w)
-        for (Word b = bits_[w]; b; b &= b - 1) {
-            const int t = w * 64 + __builtin_ctzll(b);
-            sc.gone[t] = 0;
-            sc.work.push_back(t);
-        }
     setPairs(true);
-    const bool clears = loosePlay(-1, -1, 0, true);
+    bool clears;
+    bool partOfLast = sc.lastClears && !probeHere_;
+    for (int w = 0; w < words_ && partOfLast; ++w) partOfLast = (bits_[w] & ~sc.lastBits[w]) == 0;
+    if (partOfLast) {
+        int watchLeft = 0;
+        sc.changed.clear();
+        for (int k = 0; k < kinds_; ++k)
+            if (remainingOfKind_[k] > 0 && sc.rule[k] != sc.lastRule[k]) {
+                sc.watched[k] = 1;
+                sc.changed.push_back(k);
+                watchLeft += remainingOfKind_[k];
+            }
+        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft);
+        for (int k : sc.changed) sc.watched[k] = 0;
+    } else {
+        clears = loosePlay();
+        sc.lastClears = clears;
+        if (clears) {
+            std::copy(bits_.begin(), bits_.begin() + words_, sc.lastBits.begin());
+            sc.lastRule = sc.rule;
+        }
+    }
+    if (!clears) {
+        // the kinds with a tile free where loose play stopped are the ones it stopped on
+        for (int t = 0; t < n_; ++t) {
+            bool stoppedOn;
+            if (partOfLast) {
+                const Word* live = sc.live.data();
+                if (!((live[t >> 6] >> (t & 63)) & 1)) continue;
+                const Word* m = freeMask_.data() + static_cast<size_t>(t) * 3 * words_;
+                Word on = 0, left = 0, right = 0;
+                for (int w = 0; w < words_; ++w) {
+                    on |= m[w] & live[w];
+                    left |= m[words_ + w] & live[w];
+                    right |= m[2 * words_ + w] & live[w];
+                }
+                stoppedOn = on == 0 && (left == 0 || right == 0);
+            } else {
+                stoppedOn = !sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0);
+            }
+            if (stoppedOn) trouble_[kindOf_[t]] += 1;
+        }
+    }
     setPairs(false);
     return clears;
 }
@@ -1000,30 +1077,50 @@ void Solver::setPairs(bool on) {
     }
 }
 
-// Loose play on from sc.pairOf, sc.sim and sc.gone (with `cleared` tiles gone already) and the work list. With
-// a kind to watch, it ends as soon as that kind's tiles have all left: only their rule differs from
-// a loose play known to empty the board, and every other tile can then go as it did there.
-bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
+// The full loose play of the board, from sc.pairOf and the partners stuck() noted; the order in
+// which the tiles leave goes to sc.order.
+//
+// A stack of tiles that may leave: a tile goes on it when it becomes free, and when a tile of its
+// kind leaves or becomes free. Since loose play only gets easier, a tile that cannot leave at the
+// moment it would go on the stack is left off: whatever later lets it go puts it on again, above
+// that place, so it would have left from there first. Only tiles that can leave are stacked, and
+// the order the tiles leave in is the same as stacking them all.
+bool Solver::loosePlay() {
     Scratch& sc = *scratch_;
-    int watchLeft = watch >= 0 ? remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0) : -1;
-    if (record) sc.order.clear();
     // plain pointers: the compiler need not reload them after every push onto the work stack
     int* sim = sc.sim.data();
     uint8_t* gone = sc.gone.data();
+    int* order = sc.order.data();
+    int cleared = 0;
+    std::copy(blockers_.begin(), blockers_.end(), sim);
+    std::fill(gone, gone + n_, uint8_t{1});
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) gone[w * 64 + __builtin_ctzll(b)] = 0;
     const int* pairOf = sc.pairOf.data();
     const int* kindOf = kindOf_.data();
     const int* kindFirst = kindFirst_.data();
     const int* kindFlat = kindFlat_.data();
     const int* depStart = depStart_.data();
     const int* deps = deps_.data();
-    const int* mateStart = sc.mateStart.data();
+    const int* mateSlot = sc.mateSlot.data();
+    const int* mateCount = sc.mateCount.data();
     const int* mates = sc.mates.data();
-    // the stack: every tile is pushed when it becomes free and when a tile of its kind leaves or
+    // the stack: a tile is pushed when it becomes free and when a tile of its kind leaves or
     // becomes free, so workBound_ entries always suffice
     int* work = sc.workBuf.data();
-    size_t top = sc.work.size();
-    std::copy(sc.work.begin(), sc.work.end(), work);
+    size_t top = 0;
     auto simFree = [sim](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
+    auto hasMate = [&](int t) {
+        const int* m = mates + mateSlot[t];
+        for (int i = 0; i < mateCount[t]; ++i)
+            if (gone[m[i]] || simFree(m[i])) return true;
+        return false;
+    };
+    // a free tile that can leave now
+    auto canGo = [&](int t) {
+        const int p = pairOf[t];
+        return p >= 0 ? simFree(p) : hasMate(t);
+    };
     // a tile that became free or left may let the other tiles of its kind go
     // (only the free ones: a tile not free yet is looked at again when it becomes free)
     auto wakeKind = [&](int t) {
@@ -1031,45 +1128,183 @@ bool Solver::loosePlay(int watch, int watch2, int cleared, bool record) {
         const int k = kindOf[t];
         for (int i = kindFirst[k]; i < kindFirst[k + 1]; ++i) {
             const int u = kindFlat[i];
-            if (u != t && !gone[u] && simFree(u)) work[top++] = u;
+            if (u != t && !gone[u] && simFree(u) && canGo(u)) work[top++] = u;
         }
     };
     auto leave = [&](int t) {
         gone[t] = 1;
-        ++cleared;
-        if (record) sc.order.push_back(t);
-        if (kindOf[t] == watch || kindOf[t] == watch2) --watchLeft;
+        order[cleared++] = t;
         wakeKind(t);
         for (int i = depStart[t]; i < depStart[t + 1]; ++i) {
             const int e = deps[i];
             if (--sim[e] == 0) {
                 const int u = e / 3;
                 if (simFree(u)) {
-                    work[top++] = u;
+                    if (!gone[u] && canGo(u)) work[top++] = u;
                     wakeKind(u);
                 }
             }
         }
     };
-    auto hasMate = [&](int t) {
-        for (int i = mateStart[t]; i < mateStart[t + 1]; ++i) {
-            const int u = mates[i];
-            if (gone[u] || simFree(u)) return true;
+    for (int w = 0; w < words_; ++w)
+        for (Word b = bits_[w]; b; b &= b - 1) {
+            const int t = w * 64 + __builtin_ctzll(b);
+            if (simFree(t) && canGo(t)) work[top++] = t;
         }
+    while (top > 0) {
+        const int t = work[--top];
+        if (gone[t]) continue;
+        const int p = pairOf[t];
+        leave(t);
+        if (p >= 0) leave(p);
+    }
+    sc.orderCount = cleared;
+    return cleared == remaining_;
+}
+
+// A probe: loose play with the watched kinds (watch2 may be -1) paired as sc.pairOf says, from
+// the point `from` of the full loose play on, until the watched tiles have all left (true) or
+// nothing more can leave (false).
+bool Solver::probePlay(int watch, int watch2, int from) {
+    Scratch& sc = *scratch_;
+    sc.watched[watch] = 1;
+    if (watch2 >= 0) sc.watched[watch2] = 1;
+    const bool clears = replay(sc.runLive.data(), from, remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0));
+    sc.watched[watch] = 0;
+    if (watch2 >= 0) sc.watched[watch2] = 0;
+    return clears;
+}
+
+// Loose play from the board `start` (the present tiles) along the last full loose play's order from
+// `from` on, where only the watched kinds (sc.watched, watchLeft tiles of them on the board) may
+// play by a stricter rule than they did there: true once the watched tiles have all left, false when
+// nothing more can leave. Every other tile then plays as it did there, so the tiles leave in that
+// order: while no tile has been passed over, every other tile can go at its turn without a look (the
+// board has lost at least what it had lost at that point of the full play), and only the watched
+// tiles are looked at. A tile that cannot go yet is held. While some are held, a tile is looked at
+// only when one of them is of its kind, or lies on or beside it or one of its kind (else it goes as it
+// did in the full play), and the held tiles are looked at again when a tile leaves that could let one
+// of them go. Free is read from the present tiles as a bit set.
+bool Solver::replay(const Word* start, int from, int watchLeft) {
+    Scratch& sc = *scratch_;
+    const int words = words_;
+    Word* live = sc.live.data();
+    std::copy(start, start + words, live);
+    const uint8_t* watched = sc.watched.data();
+    Word* heldBits = sc.heldBits.data();   // the held tiles
+    Word* wakeBits = sc.wakeBits.data();   // the tiles whose leaving may let a held tile go
+    const Word* masks = freeMask_.data();
+    const Word* nearKind = nearKind_.data();
+    const int* pairOf = sc.pairOf.data();
+    const int* kindOf = kindOf_.data();
+    const int* kindFirst = kindFirst_.data();
+    const int* kindFlat = kindFlat_.data();
+    const int* depStart = depStart_.data();
+    const int* deps = deps_.data();
+    const int* mateSlot = sc.mateSlot.data();
+    const int* mateCount = sc.mateCount.data();
+    const int* mates = sc.mates.data();
+    uint8_t* held = sc.held.data();
+    int* heldOfKind = sc.heldOfKind.data();
+    int* stack = sc.workBuf.data();
+    int waiting = 0;
+    size_t top = 0;
+    auto here = [live](int t) { return (live[t >> 6] >> (t & 63)) & 1; };
+    auto freeNow = [&](int t) {
+        const Word* m = masks + static_cast<size_t>(t) * 3 * words;
+        Word on = 0, left = 0, right = 0;
+        for (int w = 0; w < words; ++w) {
+            on |= m[w] & live[w];
+            left |= m[words + w] & live[w];
+            right |= m[2 * words + w] & live[w];
+        }
+        return on == 0 && (left == 0 || right == 0);
+    };
+    auto canGo = [&](int t) {
+        if (!freeNow(t)) return false;
+        const int p = pairOf[t];
+        if (p >= 0) return freeNow(p);
+        const int* m = mates + mateSlot[t];
+        for (int i = 0; i < mateCount[t]; ++i)
+            if (!here(m[i]) || freeNow(m[i])) return true;
         return false;
     };
-    while (top > 0 && watchLeft != 0) {
-        const int t = work[--top];
-        if (gone[t] || !simFree(t)) continue;
-        const int p = pairOf[t];
-        if (p >= 0) {
-            if (!simFree(p)) continue;
-            leave(t);
-            leave(p);
-        } else if (hasMate(t)) {
-            leave(t);
+    // no held tile of its kind, nor on or beside one of its kind
+    auto untouched = [&](int k) {
+        const Word* m = nearKind + static_cast<size_t>(k) * words;
+        Word any = 0;
+        for (int w = 0; w < words; ++w) any |= m[w] & heldBits[w];
+        return any == 0;
+    };
+    auto hold = [&](int t) {
+        held[t] = 1;
+        heldBits[t >> 6] |= Word{1} << (t & 63);
+        const int k = kindOf[t];
+        if (heldOfKind[k]++ == 0) {
+            const Word* m = nearKind + static_cast<size_t>(k) * words;
+            for (int w = 0; w < words; ++w) wakeBits[w] |= m[w];
         }
+        ++waiting;
+    };
+    auto release = [&](int t) {
+        held[t] = 0;
+        heldBits[t >> 6] &= ~(Word{1} << (t & 63));
+        --heldOfKind[kindOf[t]];
+        if (--waiting == 0) std::fill(wakeBits, wakeBits + words, Word{0});
+    };
+    auto goOne = [&](int t) {
+        live[t >> 6] &= ~(Word{1} << (t & 63));
+        if (watched[kindOf[t]]) --watchLeft;
+        if (held[t]) release(t);
+    };
+    // the held tiles of a kind that can go now: off hold and onto the stack (once each)
+    auto wakeKind = [&](int k) {
+        if (heldOfKind[k] == 0) return;
+        for (int i = kindFirst[k]; i < kindFirst[k + 1]; ++i) {
+            const int u = kindFlat[i];
+            if (held[u] && canGo(u)) {
+                release(u);
+                stack[top++] = u;
+            }
+        }
+    };
+    // after t left: the held tiles of its kind, and of the kinds of the tiles it lay on or beside
+    auto wakeAfter = [&](int t) {
+        if (waiting == 0 || !((wakeBits[t >> 6] >> (t & 63)) & 1)) return;
+        wakeKind(kindOf[t]);
+        for (int i = depStart[t]; i < depStart[t + 1] && waiting > 0; ++i) wakeKind(kindOf[deps[i] / 3]);
+    };
+    const int* order = sc.order.data();
+    for (int i = from; i < sc.orderCount && watchLeft > 0; ++i) {
+        const int t = order[i];
+        if (!here(t)) continue;
+        const int k = kindOf[t];
+        const bool strict = watched[k];
+        if (!strict && waiting == 0) {
+            live[t >> 6] &= ~(Word{1} << (t & 63));
+            continue;
+        }
+        if (!(strict ? canGo(t) : untouched(k) || canGo(t))) {
+            hold(t);
+            continue;
+        }
+        stack[top++] = t;
+        while (top > 0 && watchLeft > 0) {
+            const int x = stack[--top];
+            if (!here(x)) continue;
+            const int p = pairOf[x];
+            goOne(x);
+            if (p >= 0) goOne(p);
+            wakeAfter(x);
+            if (p >= 0) wakeAfter(p);
+        }
+        top = 0;
     }
-    sc.work.clear();
-    return watchLeft == 0 || cleared == remaining_;
+    if (waiting > 0) {
+        for (int j = kindFirst[0]; j < kindFirst[kinds_]; ++j) held[kindFlat[j]] = 0;
+        std::fill(heldOfKind, heldOfKind + kinds_, 0);
+        std::fill(heldBits, heldBits + words, Word{0});
+        std::fill(wakeBits, wakeBits + words, Word{0});
+    }
+    return watchLeft == 0;
 }

@@ -74,7 +74,9 @@ private:
     bool stuck();
     bool looseClears();
     void setPairs(bool on);
-    bool loosePlay(int watchKind, int watchKind2, int cleared, bool record);
+    bool loosePlay();
+    bool probePlay(int watchKind, int watchKind2, int from);
+    bool replay(const Word* start, int from, int watchLeft);
     bool pairProbes();
     void settle(int kind, int way);
     void unsettle(int kind);
@@ -102,6 +104,8 @@ private:
     std::vector<std::vector<int>> leftN_, rightN_;   // per tile: its neighbours on the left, on the right
     std::vector<int> byLayer_;                  // tiles from the lowest layer up
     std::vector<int> depStart_, deps_;          // the links flat: see the constructor
+    std::vector<Word> freeMask_;                // the same links as bit sets: see the constructor
+    std::vector<Word> nearKind_;                // per kind: its tiles and those on or beside them
     std::vector<int> blockers_;                 // per tile: present tiles on it, on its left, on its right
     std::vector<int> remainingOfKind_;
     std::vector<int> partner_;                  // settled partner of a tile, or -1
