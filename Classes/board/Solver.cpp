@@ -23,14 +23,16 @@ constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
 // Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
 // the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
-// kinds together, the rest after.
-constexpr int kQuickFirst = 10;
-constexpr int kQuickTries = 20;
+// kinds together, the rest after. A board that resists five of them is left to the exact search,
+// which now settles it faster than more plain searches would (it probes two kinds together at
+// its root itself).
+constexpr int kQuickFirst = 5;
+constexpr int kQuickTries = 5;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
-constexpr uint64_t kUnit = 128;
+constexpr uint64_t kUnit = 256;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
 int lubyExponent(uint64_t i) {
     for (;;) {
