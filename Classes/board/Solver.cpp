@@ -23,14 +23,16 @@ constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
 // Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
 // the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
-// kinds together, the rest after.
-constexpr int kQuickFirst = 10;
-constexpr int kQuickTries = 100;
+// kinds together, the rest after. A board that resists five of them is left to the exact search,
+// which now settles it faster than more plain searches would (it probes two kinds together at
+// its root itself).
+constexpr int kQuickFirst = 5;
+constexpr int kQuickTries = 5;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
-constexpr uint64_t kUnit = 128;
+constexpr uint64_t kUnit = 256;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
 int lubyExponent(uint64_t i) {
     for (;;) {
@@ -326,6 +328,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
             for (int w = 0; w < words_; ++w) b[w] |= bu[w];
         }
     }
+    trouble_.assign(kinds_, 0);
     weight_.assign(n_, 0);
     for (int t = 0; t < n_; ++t) {
         int w = 0;
@@ -581,7 +584,8 @@ bool Solver::search(int depth) {
     }
 
     // freeCount is current: the last greedy pass changed nothing
-    int best = -1, bestWays = 4, bestFree = 0;
+    int best = -1;
+    double bestScore = 0;
     for (int k = 0; k < kinds_; ++k) {
         if (remainingOfKind_[k] != 4 || settled_[k]) continue;
         const int ways = __builtin_popcount(sc.ways[k]);
@@ -589,12 +593,11 @@ bool Solver::search(int depth) {
             best = k;
             break;
         }
-        if (freeCount[k] < 2) continue;
-        if (ways < bestWays || (ways == bestWays && freeCount[k] > bestFree) ||
-            (attempt_ > 0 && ways == bestWays && freeCount[k] == bestFree && (nextRandom() & 1))) {
+        // the most trouble per way left; the first such kind on a tie
+        const double score = (1.0 + trouble_[k]) / ways;
+        if (score > bestScore) {
             best = k;
-            bestWays = ways;
-            bestFree = freeCount[k];
+            bestScore = score;
         }
     }
     if (best >= 0) {
@@ -922,6 +925,7 @@ bool Solver::stuck() {
             if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
                 ways = static_cast<uint8_t>(ways & ~(1 << way));
+                trouble_[k] += 1;
                 deadLog_.emplace_back(k, dead_[k]);
                 dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << way);
             }
@@ -1044,6 +1048,27 @@ bool Solver::looseClears() {
         if (clears) {
             std::copy(bits_.begin(), bits_.begin() + words_, sc.lastBits.begin());
             sc.lastRule = sc.rule;
+        }
+    }
+    if (!clears) {
+        // the kinds with a tile free where loose play stopped are the ones it stopped on
+        for (int t = 0; t < n_; ++t) {
+            bool stoppedOn;
+            if (partOfLast) {
+                const Word* live = sc.live.data();
+                if (!((live[t >> 6] >> (t & 63)) & 1)) continue;
+                const Word* m = freeMask_.data() + static_cast<size_t>(t) * 3 * words_;
+                Word on = 0, left = 0, right = 0;
+                for (int w = 0; w < words_; ++w) {
+                    on |= m[w] & live[w];
+                    left |= m[words_ + w] & live[w];
+                    right |= m[2 * words_ + w] & live[w];
+                }
+                stoppedOn = on == 0 && (left == 0 || right == 0);
+            } else {
+                stoppedOn = !sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0);
+            }
+            if (stoppedOn) trouble_[kindOf_[t]] += 1;
         }
     }
     setPairs(false);

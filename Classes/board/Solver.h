@@ -25,8 +25,10 @@
 //   open pairing of another, which catches kinds that block each other;
 // - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
 //   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
-// - branch order: a kind with only one way left is settled first, then the kind with the fewest
-//   ways among those with two free tiles;
+// - branch order: a kind with only one way left is settled first, then the kind that has stood
+//   in the way most often per way it has left (loose play stopped on one of its free tiles, or a
+//   probe ruled out one of its pairings), wherever its tiles lie: a board is stuck on a few kinds
+//   that block each other, and settling those first proves it without branching on the rest;
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
 //   table, with a plain search between runs, so that one bad early choice does not hold the search
 //   for long;
@@ -129,6 +131,10 @@ private:
     uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
     bool rootPairsDone_ = false;                 // quick() breaks ties at random
     std::vector<int> weight_;                   // per tile: how much it holds back
+    // per kind: how often it stood in the way, counted over the whole search (restarts included) —
+    // each time loose play stopped with one of its tiles free, and each pairing of it a probe ruled
+    // out. The search branches on the kind with the most trouble per way left.
+    std::vector<double> trouble_;
     bool aborted_ = false;
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
     bool pairProbe_ = false;                    // and two kinds together
