@@ -106,6 +106,15 @@ struct Solver::Memo {
     std::unique_ptr<Word[], Free> keys;
 };
 
+// A loose play that emptied its board: the order the tiles left in, the board's present tiles and
+// its kinds' rules (see stuck).
+struct Solver::Play {
+    std::vector<int> order;
+    int count = 0;
+    std::vector<Word> bits;
+    std::vector<int> rule;
+};
+
 // The per-level scratch and the kind offsets; kept out of the header so its users see only what
 // they call.
 struct Solver::Scratch {
@@ -139,11 +148,13 @@ struct Solver::Scratch {
     std::vector<Word> runLive, live;
     std::vector<uint8_t> watched;        // replay(): per kind, it may play more strictly than in the order
     // stuck(): per kind, what its rule in loose play is (0 none left, 1 a pair, 16 + way a pairing
-    // fixed, 32 + the ways left, 64 + the tiles left of a larger kind); and the same for the board of
-    // the last full loose play, which emptied it when lastClears, with its present tiles
-    std::vector<int> rule, lastRule, changed;
-    std::vector<Word> lastBits;
-    bool lastClears = false;
+    // fixed, 32 + the ways left, 64 + the tiles left of a larger kind)
+    std::vector<int> rule, changed;
+    // Loose plays that emptied their boards, kept for the boards after them. Each board is part of
+    // the one before it, so there are at most n + 1; plays[playCount] is the room for the next.
+    std::vector<Play> plays;
+    int playCount = 0;
+    std::vector<int> heldList;           // replay(): the held tiles in the order they were held
     std::vector<Word> heldBits;          // replay(): the tiles passed over that could not leave yet
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
     std::vector<int> workBuf;            // loosePlay(): its stack
@@ -391,8 +402,13 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.live.assign(words_, 0);
     own.watched.assign(kinds_, 0);
     own.rule.assign(kinds_, 0);
-    own.lastRule.assign(kinds_, 0);
-    own.lastBits.assign(words_, 0);
+    own.plays.resize(static_cast<size_t>(n_ + 2));
+    for (Play& play : own.plays) {
+        play.order.resize(n_);
+        play.bits.resize(words_);
+        play.rule.resize(kinds_);
+    }
+    own.heldList.resize(n_);
     own.heldBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // most boards clear at once: a few short plain searches first
@@ -1030,26 +1046,45 @@ bool Solver::pairProbes() {
 bool Solver::looseClears() {
     Scratch& sc = *scratch_;
     setPairs(true);
+    // the earlier plays this board is not part of are of boards the search has left
+    auto partOf = [&](const Play& play) {
+        for (int w = 0; w < words_; ++w)
+            if (bits_[w] & ~play.bits[w]) return false;
+        return true;
+    };
+    while (sc.playCount > 0 && !partOf(sc.plays[static_cast<size_t>(sc.playCount - 1)])) --sc.playCount;
+    // a play that empties this board: kept on top (in place of one of the same board)
+    Play& fresh = sc.plays[static_cast<size_t>(sc.playCount)];
+    auto keep = [&] {
+        std::copy(bits_.begin(), bits_.begin() + words_, fresh.bits.begin());
+        fresh.rule = sc.rule;
+        if (sc.playCount > 0 && sc.plays[static_cast<size_t>(sc.playCount - 1)].bits == fresh.bits)
+            std::swap(sc.plays[static_cast<size_t>(sc.playCount - 1)], fresh);
+        else
+            ++sc.playCount;
+    };
     bool clears;
-    bool partOfLast = sc.lastClears && !probeHere_;
-    for (int w = 0; w < words_ && partOfLast; ++w) partOfLast = (bits_[w] & ~sc.lastBits[w]) == 0;
+    bool partOfLast = sc.playCount > 0 && !probeHere_;
     if (partOfLast) {
+        const Play& last = sc.plays[static_cast<size_t>(sc.playCount - 1)];
         int watchLeft = 0;
         sc.changed.clear();
         for (int k = 0; k < kinds_; ++k)
-            if (remainingOfKind_[k] > 0 && sc.rule[k] != sc.lastRule[k]) {
+            if (remainingOfKind_[k] > 0 && sc.rule[k] != last.rule[k]) {
                 sc.watched[k] = 1;
                 sc.changed.push_back(k);
                 watchLeft += remainingOfKind_[k];
             }
-        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft);
+        // no rule changed: the same order empties this board
+        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft, last.order.data(), last.count, &fresh);
         for (int k : sc.changed) sc.watched[k] = 0;
+        if (clears && watchLeft > 0) keep();
     } else {
         clears = loosePlay();
-        sc.lastClears = clears;
         if (clears) {
-            std::copy(bits_.begin(), bits_.begin() + words_, sc.lastBits.begin());
-            sc.lastRule = sc.rule;
+            std::copy(sc.order.begin(), sc.order.begin() + sc.orderCount, fresh.order.begin());
+            fresh.count = sc.orderCount;
+            keep();
         }
     }
     if (!clears) {
@@ -1178,7 +1213,8 @@ bool Solver::probePlay(int watch, int watch2, int from) {
     Scratch& sc = *scratch_;
     sc.watched[watch] = 1;
     if (watch2 >= 0) sc.watched[watch2] = 1;
-    const bool clears = replay(sc.runLive.data(), from, remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0));
+    const bool clears = replay(sc.runLive.data(), from, remainingOfKind_[watch] + (watch2 >= 0 ? remainingOfKind_[watch2] : 0),
+                               sc.order.data(), sc.orderCount, nullptr);
     sc.watched[watch] = 0;
     if (watch2 >= 0) sc.watched[watch2] = 0;
     return clears;
@@ -1194,19 +1230,19 @@ bool Solver::probePlay(int watch, int watch2, int from) {
 // only when one of them is of its kind, or lies on or beside it or one of its kind (else it goes as it
 // did in the full play), and the held tiles are looked at again when a tile leaves that could let one
 // of them go. Free is read from the present tiles as a bit set.
-bool Solver::replay(const Word* start, int from, int watchLeft) {
+bool Solver::replay(const Word* start, int from, int watchLeft, const int* order, int count, Play* out) {
     // the bit sets' size known to the compiler for the common boards (up to 256 tiles)
     switch (words_) {
-    case 1: return replayIn<1>(start, from, watchLeft);
-    case 2: return replayIn<2>(start, from, watchLeft);
-    case 3: return replayIn<3>(start, from, watchLeft);
-    case 4: return replayIn<4>(start, from, watchLeft);
-    default: return replayIn<0>(start, from, watchLeft);
+    case 1: return replayIn<1>(start, from, watchLeft, order, count, out);
+    case 2: return replayIn<2>(start, from, watchLeft, order, count, out);
+    case 3: return replayIn<3>(start, from, watchLeft, order, count, out);
+    case 4: return replayIn<4>(start, from, watchLeft, order, count, out);
+    default: return replayIn<0>(start, from, watchLeft, order, count, out);
     }
 }
 
 template <int kWords>
-bool Solver::replayIn(const Word* start, int from, int watchLeft) {
+bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* order, int count, Play* out) {
     Scratch& sc = *scratch_;
     const int words = kWords > 0 ? kWords : words_;
     Word* live = sc.live.data();
@@ -1259,8 +1295,12 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft) {
         heldBits[t >> 6] &= ~(Word{1} << (t & 63));
         --waiting;
     };
+    // the order the tiles leave in, when asked for
+    int* left = out != nullptr ? out->order.data() : nullptr;
+    int leftCount = 0;
     auto goOne = [&](int t) {
         live[t >> 6] &= ~(Word{1} << (t & 63));
+        if (left != nullptr) left[leftCount++] = t;
         if (watched[kindOf[t]]) --watchLeft;
         if ((heldBits[t >> 6] >> (t & 63)) & 1) release(t);
     };
@@ -1278,14 +1318,14 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft) {
                 }
             }
     };
-    const int* order = sc.order.data();
-    for (int i = from; i < sc.orderCount && watchLeft > 0; ++i) {
+    for (int i = from; i < count && watchLeft > 0; ++i) {
         const int t = order[i];
         if (!here(t)) continue;
         const int k = kindOf[t];
         const bool strict = watched[k];
         if (!strict && waiting == 0) {
             live[t >> 6] &= ~(Word{1} << (t & 63));
+            if (left != nullptr) left[leftCount++] = t;
             continue;
         }
         if (!(strict ? canGo(t) : untouched(k) || canGo(t))) {
@@ -1305,5 +1345,12 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft) {
         top = 0;
     }
     if (waiting > 0) std::fill(heldBits, heldBits + words, Word{0});
+    if (watchLeft == 0 && left != nullptr) {
+        // The watched tiles have all left: the rest can then leave in the old order (each finds
+        // gone at least what had gone before it there), which makes a whole order of this board.
+        for (int i = 0; i < count; ++i)
+            if (here(order[i])) left[leftCount++] = order[i];
+        out->count = leftCount;
+    }
     return watchLeft == 0;
 }

@@ -62,6 +62,7 @@ public:
 
 private:
     struct Memo;
+    struct Play;
     struct Scratch;
     using Word = uint64_t;
 
@@ -76,9 +77,9 @@ private:
     void setPairs(bool on);
     bool loosePlay();
     bool probePlay(int watchKind, int watchKind2, int from);
-    bool replay(const Word* start, int from, int watchLeft);
+    bool replay(const Word* start, int from, int watchLeft, const int* order, int count, Play* out);
     template <int kWords>
-    bool replayIn(const Word* start, int from, int watchLeft);
+    bool replayIn(const Word* start, int from, int watchLeft, const int* order, int count, Play* out);
     bool pairProbes();
     void settle(int kind, int way);
     void unsettle(int kind);
