@@ -54,10 +54,12 @@ struct Solver::Memo {
         size_t capacity = kBucket;
         while (capacity * 2 * (words * sizeof(Word) + sizeof(uint64_t) + sizeof(uint32_t)) <= bytes) capacity *= 2;
         mask = capacity - 1;
-        // calloc: a large block comes zeroed from the system, so pages the search never reaches cost nothing
-        hashes.reset(static_cast<uint64_t*>(std::calloc(capacity, sizeof(uint64_t))));
+        // Only the costs need zeros (0 marks an empty entry; an entry's hash and board are read only
+        // once it holds one), so only they are cleared: a block the allocator hands back from an
+        // earlier search is not cleared whole, and pages the search never reaches cost nothing.
+        hashes.reset(static_cast<uint64_t*>(std::malloc(capacity * sizeof(uint64_t))));
         work.reset(static_cast<uint32_t*>(std::calloc(capacity, sizeof(uint32_t))));
-        keys.reset(static_cast<Word*>(std::calloc(capacity * words, sizeof(Word))));
+        keys.reset(static_cast<Word*>(std::malloc(capacity * words * sizeof(Word))));
         if (!hashes || !work || !keys) mask = 0;   // no room: the search simply runs without a table
     }
 
@@ -378,6 +380,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.workBuf.assign(workBound_, 0);
     own.ways.assign(kinds_, 0);
     own.firstLeave.assign(kinds_, -1);
+    own.kindTiles.assign(n_, 0);
     own.sim.assign(static_cast<size_t>(3 * n_), 0);
     own.gone.assign(n_, 1);
     own.order.assign(n_, 0);
@@ -822,11 +825,10 @@ bool Solver::stuck() {
     for (int k = 0; k < kinds_; ++k) {
         rule[k] = 0;
         if (remainingOfKind_[k] == 0) continue;
-        sc.kindTiles.clear();
-        for (int t : tilesOfKind_[k])
-            if (present(t)) sc.kindTiles.push_back(t);
-        const int* v = sc.kindTiles.data();
-        const size_t r = sc.kindTiles.size();
+        int* v = sc.kindTiles.data();
+        size_t r = 0;
+        for (int i = kindFirst_[k]; i < kindFirst_[k + 1]; ++i)
+            if (present(kindFlat_[i])) v[r++] = kindFlat_[i];
         if (r == 2) {
             if (!canPair(v[0], v[1])) return true;
             sc.pairs.emplace_back(v[0], v[1]);
