@@ -342,6 +342,14 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
     }
     trouble_.assign(kinds_, 0);
+    stacked_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
+    for (int a = 0; a < n_; ++a)
+        for (int w = 0; w < words_; ++w)
+            for (Word bits = below_[static_cast<size_t>(a) * words_ + w]; bits; bits &= bits - 1) {
+                const int b = w * 64 + __builtin_ctzll(bits);
+                stacked_[static_cast<size_t>(kindOf_[a]) * kinds_ + kindOf_[b]] = 1;
+                stacked_[static_cast<size_t>(kindOf_[b]) * kinds_ + kindOf_[a]] = 1;
+            }
     weight_.assign(n_, 0);
     for (int t = 0; t < n_; ++t) {
         int w = 0;
@@ -998,6 +1006,9 @@ bool Solver::pairProbes() {
             const int k2 = kinds[j];
             if (__builtin_popcount(sc.ways[k1]) < 2) break;
             if (__builtin_popcount(sc.ways[k2]) < 2) continue;
+            // two kinds neither of which lies on the other anywhere are left to the single probes:
+            // they seldom rule out together what each alone does not, and there are many such pairs
+            if (!stacked_[static_cast<size_t>(k1) * kinds_ + k2]) continue;
             int v2[4];
             tilesOf(k2, v2);
             uint8_t ok1 = 0, ok2 = 0;

@@ -22,7 +22,8 @@
 //   so a board it cannot empty is stuck. Every second level also tries every open pairing of every
 //   kind by loose play and drops the ones that fail; at the root (until a round finds nothing new)
 //   and, on long searches, two levels down, every open pairing of one kind is tried against every
-//   open pairing of another, which catches kinds that block each other;
+//   open pairing of another where a tile of one lies on a tile of the other, which catches kinds
+//   that block each other;
 // - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
 //   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
 // - branch order: a kind with only one way left is settled first, then the kind that has stood
@@ -136,6 +137,8 @@ private:
     // each time loose play stopped with one of its tiles free, and each pairing of it a probe ruled
     // out. The search branches on the kind with the most trouble per way left.
     std::vector<double> trouble_;
+    // per pair of kinds (k1 * kinds + k2): a tile of one lies on a tile of the other, through a stack
+    std::vector<uint8_t> stacked_;
     bool aborted_ = false;
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
     bool pairProbe_ = false;                    // and two kinds together

@@ -135,14 +135,19 @@ std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
 // Deals that once took the search millions of boards: 62, 486 and 7719 are dead, 30 and 169 clear.
 // 7719 is dead before any search once loose play lets a tile leave only with a partner its kind's
 // remaining pairings allow (it was undecided after 2,000,000 boards when any partner not lying on
-// it would do).
+// it would do). While the search branched only on kinds with two tiles free, the most free first,
+// 3674 and 8985 (dead) were undecided after 2,000,000 boards and 2081 (clears) took 8,449;
+// branching on the kinds that have stood in loose play's way most often decides each in a few
+// thousand.
 TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     const LevelMap map = turtle();
     const struct {
         long seed;
         bool solvable;
         uint64_t limit;
-    } deals[] = {{62, false, 2'000'000}, {486, false, 2'000'000}, {7719, false, 1000}, {30, true, 2'000'000}, {169, true, 2'000'000}};
+    } deals[] = {{62, false, 2'000'000}, {486, false, 2'000'000}, {7719, false, 1000},
+                  {3674, false, 20'000}, {8985, false, 20'000}, {2081, true, 4000},
+                  {30, true, 2'000'000}, {169, true, 2'000'000}};
     for (const auto& d : deals) {
         Solver solver(uniformDeal(map, d.seed));
         const SolveResult r = solver.solve(d.limit);
