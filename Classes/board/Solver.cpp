@@ -141,6 +141,7 @@ struct Solver::Scratch {
     // stuck(): the possible partners of each tile of a kind not paired off, tile t's from
     // mateSlot[t] (room for all the others of its kind), mateCount[t] of them
     std::vector<int> mateSlot, mateCount, mates;
+    std::vector<int> mateWays;           // per kind of four: the ways its partners were noted for, or -1
     std::vector<int> order;              // the tiles in the order the last full loose play took them
     int orderCount = 0;
     std::vector<int> firstLeave, probeKinds, pairKinds;
@@ -397,6 +398,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.order.assign(n_, 0);
     own.mateSlot.assign(n_, 0);
     own.mateCount.assign(n_, 0);
+    own.mateWays.assign(kinds_, -1);
     size_t slots = 0;
     for (int k = 0; k < kinds_; ++k) {
         const size_t size = tilesOfKind_[k].size();
@@ -879,8 +881,10 @@ bool Solver::stuck() {
                 for (int i = 1; i < 4; ++i)
                     if (i != way) rest[q++] = v[i];
                 sc.pairs.emplace_back(rest[0], rest[1]);
-            } else {
-                // way w pairs v[0] with v[w] and the other two with each other
+            } else if (sc.mateWays[k] != ways) {
+                // way w pairs v[0] with v[w] and the other two with each other (a kind of four
+                // keeps its partners while its ways stay the same)
+                sc.mateWays[k] = kindFirst_[k + 1] - kindFirst_[k] == 4 ? ways : -1;
                 for (int i = 0; i < 4; ++i) mateCount[v[i]] = 0;
                 for (int way = 1; way <= 3; ++way) {
                     if (!(ways >> way & 1)) continue;
