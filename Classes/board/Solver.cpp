@@ -1053,11 +1053,12 @@ bool Solver::pairProbes() {
 // others as well as through rows, and tiles whose partners all wait on them. The order in which
 // tiles leave is kept for the probes.
 //
-// Where no probe follows, only the verdict counts, and the last full loose play that emptied the
-// board serves when this board is part of that one (tiles only leave, and are only put back as the
-// search backs up past it): a kind whose rule is still what it was there plays as it did there, so
-// its order is followed and only the kinds whose rule has changed since (fewer ways, settled, two
-// left) are watched, as in a probe.
+// Where no probe follows, only the verdict counts, and an earlier loose play that emptied a board
+// this one is part of serves (the nearest such: the plays are kept as the search goes down, and
+// dropped as it backs up past their boards): a kind whose rule is still what it was there plays as
+// it did there, so its order is followed and only the kinds whose rule has changed since (fewer
+// ways, settled, two left) are watched, as in a probe. The order this play empties the board in is
+// kept in turn.
 bool Solver::looseClears() {
     Scratch& sc = *scratch_;
     setPairs(true);
