@@ -59,7 +59,7 @@ public:
     // Decides the board, or gives up undecided once nodeLimit boards have been searched or msLimit
     // milliseconds have passed (0: no time limit). The memory it uses is fixed: about 8 MB for the
     // table of stuck boards, and scratch that grows with the square of the tile count (some 200 KB
-    // for 144 tiles, under 2 MB for 400).
+    // for 144 tiles, some 2 MB for 400).
     SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
