@@ -622,8 +622,9 @@ bool Solver::search(int depth) {
             best = k;
             break;
         }
-        // the most trouble per way left; the first such kind on a tie
-        const double score = (1.0 + trouble_[k]) / ways;
+        // the most trouble for the ways left, fewer ways weighing much more (a kind with two ways
+        // left splits the search in two, one with three in three); the first such kind on a tie
+        const double score = (1.0 + trouble_[k]) / (ways * ways * ways);
         if (score > bestScore) {
             best = k;
             bestScore = score;

@@ -27,9 +27,10 @@
 // - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
 //   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
 // - branch order: a kind with only one way left is settled first, then the kind that has stood
-//   in the way most often per way it has left (loose play stopped on one of its free tiles, or a
-//   probe ruled out one of its pairings), wherever its tiles lie: a board is stuck on a few kinds
-//   that block each other, and settling those first proves it without branching on the rest;
+//   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
+//   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
+//   stuck on a few kinds that block each other, and settling those first proves it without
+//   branching on the rest;
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
 //   table, with a plain search between runs, so that one bad early choice does not hold the search
 //   for long;
@@ -136,7 +137,7 @@ private:
     std::vector<int> weight_;                   // per tile: how much it holds back
     // per kind: how often it stood in the way, counted over the whole search (restarts included) —
     // each time loose play stopped with one of its tiles free, and each pairing of it a probe ruled
-    // out. The search branches on the kind with the most trouble per way left.
+    // out. The search branches on the kind with the most trouble for its ways left.
     std::vector<double> trouble_;
     // per pair of kinds (k1 * kinds + k2): a tile of one lies on a tile of the other, through a stack
     std::vector<uint8_t> stacked_;
