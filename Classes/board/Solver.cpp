@@ -22,11 +22,9 @@ constexpr uint64_t kRootPairAfter = 200;
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
 // Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
-// the first with their choices shaken by noise. kQuickFirst of them run before the probes of two
-// kinds together, the rest after. A board that resists five of them is left to the exact search,
-// which now settles it faster than more plain searches would (it probes two kinds together at
-// its root itself).
-constexpr int kQuickFirst = 5;
+// the first with their choices shaken by noise. A board that resists five of them is left to the
+// exact search, which settles it faster than more plain searches would (and probes two kinds
+// together at its root).
 constexpr int kQuickTries = 5;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
@@ -41,6 +39,17 @@ int lubyExponent(uint64_t i) {
         if ((uint64_t{1} << k) - 1 == i) return k - 1;
         i -= (uint64_t{1} << (k - 1)) - 1;
     }
+}
+// Whether a tile is free on the board `live` (its present tiles as a bit set), read from the
+// tile's masks: the tiles on it, on its left and on its right, `words` words each.
+inline bool freeIn(const uint64_t* m, const uint64_t* live, int words) {
+    uint64_t on = 0, left = 0, right = 0;
+    for (int w = 0; w < words; ++w) {
+        on |= m[w] & live[w];
+        left |= m[words + w] & live[w];
+        right |= m[2 * words + w] & live[w];
+    }
+    return on == 0 && (left == 0 || right == 0);
 }
 }  // namespace
 
@@ -453,26 +462,6 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     }
     int quickRun = 0;
     for (; quickRun < kQuickTries; ++quickRun) {
-        if (quickRun == kQuickFirst) {
-            // the board resists: probe two kinds at once on the dealt board, round after round
-            // until one finds nothing new, before the remaining plain searches
-            probeHere_ = pairProbe_ = true;
-            for (;;) {
-                const size_t known = deadLog_.size();
-                if (stuck()) {
-                    scratch_.reset();
-                    return result;
-                }
-                if (timedOut_) {
-                    result.decided = false;
-                    result.nodes = nodes_;
-                    scratch_.reset();
-                    return result;
-                }
-                if (deadLog_.size() == known) break;
-            }
-            rootPairsDone_ = true;
-        }
         if (tryQuick(quickRun, kQuickNodes) != 0) {
             scratch_.reset();
             return result;
@@ -1110,15 +1099,8 @@ bool Solver::looseClears() {
             bool stoppedOn;
             if (partOfLast) {
                 const Word* live = sc.live.data();
-                if (!((live[t >> 6] >> (t & 63)) & 1)) continue;
-                const Word* m = freeMask_.data() + static_cast<size_t>(t) * 3 * words_;
-                Word on = 0, left = 0, right = 0;
-                for (int w = 0; w < words_; ++w) {
-                    on |= m[w] & live[w];
-                    left |= m[words_ + w] & live[w];
-                    right |= m[2 * words_ + w] & live[w];
-                }
-                stoppedOn = on == 0 && (left == 0 || right == 0);
+                stoppedOn = ((live[t >> 6] >> (t & 63)) & 1) &&
+                            freeIn(freeMask_.data() + static_cast<size_t>(t) * 3 * words_, live, words_);
             } else {
                 stoppedOn = !sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0);
             }
@@ -1278,16 +1260,7 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* ord
     int waiting = 0;
     size_t top = 0;
     auto here = [live](int t) { return (live[t >> 6] >> (t & 63)) & 1; };
-    auto freeNow = [&](int t) {
-        const Word* m = masks + static_cast<size_t>(t) * 3 * words;
-        Word on = 0, left = 0, right = 0;
-        for (int w = 0; w < words; ++w) {
-            on |= m[w] & live[w];
-            left |= m[words + w] & live[w];
-            right |= m[2 * words + w] & live[w];
-        }
-        return on == 0 && (left == 0 || right == 0);
-    };
+    auto freeNow = [&](int t) { return freeIn(masks + static_cast<size_t>(t) * 3 * words, live, words); };
     auto canGo = [&](int t) {
         if (!freeNow(t)) return false;
         const int p = pairOf[t];

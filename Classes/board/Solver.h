@@ -131,9 +131,9 @@ private:
     bool hasDeadline_ = false, timedOut_ = false;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t quickNodes_ = 0, quickLimit_ = 0;
-    bool quickShuffle_ = false;
+    bool quickShuffle_ = false;                 // quick() shakes its move order with noise
     uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
-    bool rootPairsDone_ = false;                 // quick() breaks ties at random
+    bool rootPairsDone_ = false;                // the root's probes of two kinds together have run
     std::vector<int> weight_;                   // per tile: how much it holds back
     // per kind: how often it stood in the way, counted over the whole search (restarts included) —
     // each time loose play stopped with one of its tiles free, and each pairing of it a probe ruled
