@@ -22,13 +22,19 @@ constexpr uint64_t kRootPairAfter = 200;
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
 // Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
-// the first with their choices shaken by noise. A board that resists five of them is left to the
-// exact search, which settles it faster than more plain searches would (and probes two kinds
-// together at its root).
-constexpr int kQuickTries = 5;
+// the first with their choices shaken by noise. A board that resists two of them is left to the
+// walk over pairings, which clears most such boards for less than more plain searches would.
+constexpr int kQuickTries = 2;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
+// the walk over pairings: how many greedy plays at most, and how many of them cost one board of the
+// budget (a play is a single pass over the board, a search's board runs probes besides)
+constexpr uint64_t kWalkPlays = 3000;
+constexpr uint64_t kWalkPlaysPerBoard = 16;
+// the walk keeps a change that clears fewer tiles this often in a hundred, so it does not sit on a
+// pairing no single change improves
+constexpr uint64_t kWalkWorseKept = 2;
 // the shortest run of the search, in boards: longer than the path of an easy clearing
 constexpr uint64_t kUnit = 256;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
@@ -461,8 +467,30 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         return result;
     }
     int quickRun = 0;
+    deepest_.clear();
     for (; quickRun < kQuickTries; ++quickRun) {
         if (tryQuick(quickRun, kQuickNodes) != 0) {
+            scratch_.reset();
+            return result;
+        }
+    }
+    {
+        // the walk's plays, counted in boards, within what the budget has left
+        const uint64_t left = nodeLimit - std::min(nodeLimit, nodes_);
+        const uint64_t plays = std::min(kWalkPlays, left > kWalkPlays / kWalkPlaysPerBoard ? kWalkPlays : left * kWalkPlaysPerBoard);
+        uint64_t used = 0;
+        const bool cleared = walk(plays, &used);
+        nodes_ += (used + kWalkPlaysPerBoard - 1) / kWalkPlaysPerBoard;
+        if (cleared) {
+            result.solvable = true;
+            result.nodes = nodes_;
+            result.moves = path_;
+            scratch_.reset();
+            return result;
+        }
+        if (timedOut_ || nodes_ >= nodeLimit) {
+            result.decided = false;
+            result.nodes = nodes_;
             scratch_.reset();
             return result;
         }
@@ -724,6 +752,7 @@ bool Solver::quick(int depth) {
             changed = true;
         }
     }
+    if (path_.size() > deepest_.size()) deepest_ = path_;
     if (remaining_ == 0) return true;
     if (++quickNodes_ > quickLimit_ || ((quickNodes_ & 63) == 0 && outOfTime())) {
         quickNodes_ = quickLimit_ + 1;
@@ -783,6 +812,121 @@ bool Solver::quick(int depth) {
     if (quickNodes_ <= quickLimit_) seen = hash_;
     undo();
     return false;
+}
+
+// The walk over pairings (see the header), on the dealt board: true when the greedy play of some
+// pairing cleared it, its pairs then in path_. At most `plays` greedy plays; *used says how many
+// were made. The pairings the probes ruled out are never tried. Boards with a kind of more than
+// four tiles are left to the searches.
+bool Solver::walk(uint64_t plays, uint64_t* used) {
+    *used = 0;
+    if (plays == 0 || remaining_ != n_) return false;
+    for (int k = 0; k < kinds_; ++k)
+        if (tilesOfKind_[k].size() > 4) return false;
+    std::vector<int> mate(n_, -1), way(kinds_, 0), sim(static_cast<size_t>(3 * n_)), stack(static_cast<size_t>(4 * n_));
+    std::vector<uint8_t> allowed(kinds_, 0), gone(n_), seen(kinds_);
+    auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
+    // way w pairs the kind's first tile with its tile w, and the other two with each other
+    auto pairBy = [&](int k, int w) {
+        const std::vector<int>& v = tilesOfKind_[k];
+        int rest[2], q = 0;
+        for (int i = 1; i < 4; ++i)
+            if (i != w) rest[q++] = v[i];
+        mate[v[0]] = v[w];
+        mate[v[w]] = v[0];
+        mate[rest[0]] = rest[1];
+        mate[rest[1]] = rest[0];
+        way[k] = w;
+    };
+    for (int k = 0; k < kinds_; ++k) {
+        const std::vector<int>& v = tilesOfKind_[k];
+        if (v.size() == 2) {
+            mate[v[0]] = v[1];
+            mate[v[1]] = v[0];
+            continue;
+        }
+        for (int w = 1; w <= 3; ++w) {
+            int rest[2], q = 0;
+            for (int i = 1; i < 4; ++i)
+                if (i != w) rest[q++] = v[i];
+            if (canPair(v[0], v[w]) && canPair(rest[0], rest[1]) && !(dead_[k] >> w & 1)) allowed[k] |= static_cast<uint8_t>(1 << w);
+        }
+        if (allowed[k] == 0) return false;
+        pairBy(k, __builtin_ctz(allowed[k]));
+    }
+    // it starts from the pairs the deepest plain search took (a kind's first pair names its way)
+    for (const auto& [a, b] : deepest_) {
+        const int k = kindOf_[a];
+        const std::vector<int>& v = tilesOfKind_[k];
+        if (v.size() != 4) continue;
+        int ia = 0, ib = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (v[i] == a) ia = i;
+            if (v[i] == b) ib = i;
+        }
+        const int w = ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib;
+        if (allowed[k] >> w & 1) pairBy(k, w);
+    }
+    std::vector<int> start;
+    for (int t = 0; t < n_; ++t)
+        if (isFree(t)) start.push_back(t);
+    auto freeNow = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
+    // the greedy play of the pairing: how many tiles leave (the pairs into path_ when asked)
+    auto play = [&](bool keep) {
+        ++*used;
+        std::copy(blockers_.begin(), blockers_.end(), sim.begin());
+        std::fill(gone.begin(), gone.end(), uint8_t{0});
+        std::copy(start.begin(), start.end(), stack.begin());
+        size_t top = start.size();
+        int cleared = 0;
+        while (top > 0) {
+            const int t = stack[--top];
+            const int p = mate[t];
+            if (gone[t] || gone[p] || !freeNow(p)) continue;
+            gone[t] = gone[p] = 1;
+            cleared += 2;
+            if (keep) path_.emplace_back(t, p);
+            for (const int x : {t, p})
+                for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
+                    const int e = deps_[i];
+                    if (--sim[e] == 0 && !gone[e / 3] && freeNow(e / 3)) stack[top++] = e / 3;
+                }
+        }
+        return cleared;
+    };
+    // where the play stuck: each kind with a tile free there, and each other way it can be paired
+    std::vector<std::pair<int, int>> changes;
+    auto noteChanges = [&] {
+        changes.clear();
+        std::fill(seen.begin(), seen.end(), uint8_t{0});
+        for (int t = 0; t < n_; ++t) {
+            const int k = kindOf_[t];
+            if (gone[t] || seen[k] || !freeNow(t)) continue;
+            seen[k] = 1;
+            for (int w = 1; w <= 3; ++w)
+                if (w != way[k] && (allowed[k] >> w & 1)) changes.emplace_back(k, w);
+        }
+    };
+    rng_ = 0x243F6A8885A308D3ull;
+    int cleared = play(false);
+    noteChanges();
+    while (cleared < n_ && *used < plays) {
+        if (changes.empty() || ((*used & 63) == 0 && outOfTime())) return false;
+        const auto [k, w] = changes[nextRandom() % changes.size()];
+        const int old = way[k];
+        pairBy(k, w);
+        const int now = play(false);
+        if (now >= cleared || nextRandom() % 100 < kWalkWorseKept) {
+            cleared = now;
+            noteChanges();
+        } else {
+            pairBy(k, old);
+        }
+    }
+    if (cleared < n_) return false;
+    path_.clear();
+    play(true);
+    return true;
 }
 
 // The pairing (1..3, the partner of the kind's lowest tile) that taking a and b of a kind with four

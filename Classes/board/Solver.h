@@ -5,7 +5,12 @@
 //
 // First a few short plain searches over moves (cheap order, no proofs, a forgetting memo of hashes)
 // try to clear the board: most boards clear that way at once, and a clearing found is played for
-// real, so it needs no proof. Only when they fail does the exact search below run.
+// real, so it needs no proof. When they fail, a walk over whole pairings tries next: every kind
+// paired off, the board played greedily (a pair leaves once both of its tiles are free, which
+// costs a small part of a search's board), and where that play sticks, one kind with a tile free
+// there is paired another way, kept unless fewer tiles leave. It starts from the pairs of the
+// deepest plain search and clears most of the boards those missed. Only when it fails too does
+// the exact search below run.
 //
 // The exact search decides pairings rather than moves. Once it is settled which tile goes with which,
 // taking any settled pair as soon as both of its tiles are free is never wrong (taking tiles only
@@ -72,6 +77,7 @@ private:
     bool search(int depth);
     bool outOfTime();
     bool quick(int depth);
+    bool walk(uint64_t plays, uint64_t* used);
     void groupFree(int* freeTiles, int* freeCount) const;
     int weightNow(int t) const;
     int wayOf(int kind, int a, int b) const;
@@ -153,6 +159,7 @@ private:
         return rng_;
     }
     std::vector<std::pair<int, int>> path_;
+    std::vector<std::pair<int, int>> deepest_;   // the plain searches' longest line of pairs
     std::unique_ptr<Memo> memo_;
     std::unique_ptr<Scratch> scratch_;
 };

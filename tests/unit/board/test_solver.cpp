@@ -159,6 +159,19 @@ TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     }
 }
 
+// Deals the plain searches miss and the exact search took over a thousand boards to clear: the walk
+// over pairings clears them within 300, in orders the game accepts.
+TEST(Solver, WalkOverPairingsClearsDealsThePlainSearchesMiss) {
+    const LevelMap map = turtle();
+    for (const long seed : {593L, 1294L, 1670L}) {
+        Solver solver(uniformDeal(map, seed));
+        const SolveResult r = solver.solve(300);
+        ASSERT_TRUE(r.decided) << "seed " << seed;
+        EXPECT_TRUE(r.solvable) << "seed " << seed;
+        EXPECT_TRUE(replays(uniformDeal(map, seed), r.moves)) << "seed " << seed;
+    }
+}
+
 // Out of nodes or out of time, the answer is "undecided", never a guess.
 TEST(Solver, GivesUpUndecidedAtItsBudget) {
     const LevelMap map = turtle();
