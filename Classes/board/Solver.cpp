@@ -823,8 +823,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     if (plays == 0 || remaining_ != n_) return false;
     for (int k = 0; k < kinds_; ++k)
         if (tilesOfKind_[k].size() > 4) return false;
-    std::vector<int> mate(n_, -1), way(kinds_, 0), sim(static_cast<size_t>(3 * n_)), stack(static_cast<size_t>(4 * n_));
-    std::vector<uint8_t> allowed(kinds_, 0), gone(n_), seen(kinds_);
+    std::vector<int> mate(n_, -1), way(kinds_, 0), stack(static_cast<size_t>(4 * n_));
+    std::vector<uint8_t> allowed(kinds_, 0), seen(kinds_);
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     // way w pairs the kind's first tile with its tile w, and the other two with each other
     auto pairBy = [&](int k, int w) {
@@ -867,32 +867,54 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         const int w = ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib;
         if (allowed[k] >> w & 1) pairBy(k, w);
     }
-    std::vector<int> start;
-    for (int t = 0; t < n_; ++t)
-        if (isFree(t)) start.push_back(t);
+    // A play is kept as its pairs in the order they left and, every kSnap pairs, the board before
+    // the next one (blocker counts, then the tiles gone). Paired another way, a kind leaves every
+    // pair before its own first one as it was, so the play of the new pairing starts from there.
+    constexpr size_t kSnap = 4;
+    const size_t stateBytes = static_cast<size_t>(4 * n_);
+    const size_t blocks = static_cast<size_t>(n_) / 2 / kSnap + 2;
+    std::vector<uint8_t> snaps(blocks * stateBytes), nextSnaps(blocks * stateBytes), state(stateBytes);
+    uint8_t* sim = state.data();
+    uint8_t* gone = sim + 3 * n_;
+    for (int e = 0; e < 3 * n_; ++e) sim[e] = static_cast<uint8_t>(std::min(blockers_[e], 255));
+    std::copy(state.begin(), state.end(), snaps.begin());
+    std::vector<std::pair<int, int>> order, nextOrder;
+    std::vector<size_t> firstOf(kinds_);
     auto freeNow = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
-    // the greedy play of the pairing: how many tiles leave (the pairs into path_ when asked)
-    auto play = [&](bool keep) {
+    size_t firstBlock = 0, lastBlock = 0;   // the blocks of nextSnaps the last play wrote
+    // the greedy play from `state`, the pairs before `at` having left: how many tiles leave in all
+    auto playOn = [&](size_t at) {
         ++*used;
-        std::copy(blockers_.begin(), blockers_.end(), sim.begin());
-        std::fill(gone.begin(), gone.end(), uint8_t{0});
-        std::copy(start.begin(), start.end(), stack.begin());
-        size_t top = start.size();
-        int cleared = 0;
+        firstBlock = (at + kSnap - 1) / kSnap;
+        size_t top = 0;
+        for (int t = 0; t < n_; ++t)
+            if (!gone[t] && freeNow(t)) stack[top++] = t;
         while (top > 0) {
             const int t = stack[--top];
             const int p = mate[t];
             if (gone[t] || gone[p] || !freeNow(p)) continue;
+            if (at % kSnap == 0) std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateBytes));
             gone[t] = gone[p] = 1;
-            cleared += 2;
-            if (keep) path_.emplace_back(t, p);
+            nextOrder.emplace_back(t, p);
+            ++at;
             for (const int x : {t, p})
                 for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
                     const int e = deps_[i];
                     if (--sim[e] == 0 && !gone[e / 3] && freeNow(e / 3)) stack[top++] = e / 3;
                 }
         }
-        return cleared;
+        if (at % kSnap == 0) std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateBytes));
+        lastBlock = at % kSnap == 0 ? at / kSnap : (at - 1) / kSnap;
+        return static_cast<int>(2 * at);
+    };
+    // the play just made becomes the one kept
+    auto keepPlay = [&] {
+        order.swap(nextOrder);
+        for (size_t block = firstBlock; block <= lastBlock; ++block)
+            std::copy_n(nextSnaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes), stateBytes,
+                        snaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes));
+        std::fill(firstOf.begin(), firstOf.end(), order.size());
+        for (size_t i = order.size(); i-- > 0;) firstOf[kindOf_[order[i].first]] = i;
     };
     // where the play stuck: each kind with a tile free there, and each other way it can be paired
     std::vector<std::pair<int, int>> changes;
@@ -908,24 +930,35 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         }
     };
     rng_ = 0x243F6A8885A308D3ull;
-    int cleared = play(false);
+    nextOrder.clear();
+    int cleared = playOn(0);
+    keepPlay();
     noteChanges();
     while (cleared < n_ && *used < plays) {
         if (changes.empty() || ((*used & 63) == 0 && outOfTime())) return false;
         const auto [k, w] = changes[nextRandom() % changes.size()];
         const int old = way[k];
         pairBy(k, w);
-        const int now = play(false);
+        // the kept play up to the kind's first pair, from the nearest kept board before it
+        const size_t first = firstOf[k], block = first / kSnap;
+        std::copy_n(snaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes), stateBytes, state.begin());
+        nextOrder.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first));
+        for (size_t i = block * kSnap; i < first; ++i)
+            for (const int x : {order[i].first, order[i].second}) {
+                gone[x] = 1;
+                for (int j = depStart_[x]; j < depStart_[x + 1]; ++j) --sim[deps_[j]];
+            }
+        const int now = playOn(first);
         if (now >= cleared || nextRandom() % 100 < kWalkWorseKept) {
             cleared = now;
+            keepPlay();
             noteChanges();
         } else {
             pairBy(k, old);
         }
     }
     if (cleared < n_) return false;
-    path_.clear();
-    play(true);
+    path_ = order;
     return true;
 }
 
