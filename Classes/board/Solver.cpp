@@ -468,6 +468,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     }
     int quickRun = 0;
     deepest_.clear();
+    hint_.clear();
     for (; quickRun < kQuickTries; ++quickRun) {
         if (tryQuick(quickRun, kQuickNodes) != 0) {
             scratch_.reset();
@@ -665,6 +666,13 @@ bool Solver::search(int depth) {
         }
         if (attempt_ > 0)
             for (int i = q - 1; i > 0; --i) std::swap(order[i], order[nextRandom() % static_cast<uint64_t>(i + 1)]);
+        // the way of the walk's best pairing first, on every run: that pairing cleared most of the board
+        if (!hint_.empty())
+            for (int i = 1; i < q; ++i)
+                if (order[i] == hint_[best]) {
+                    std::rotate(order, order + i, order + i + 1);
+                    break;
+                }
         for (int i = 0; i < q; ++i) {
             settle(best, order[i]);
             if (search(depth + 1)) return true;
@@ -932,6 +940,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     rng_ = 0x243F6A8885A308D3ull;
     nextOrder.clear();
     int cleared = playOn(0);
+    int mostCleared = cleared;
+    hint_ = way;
     keepPlay();
     noteChanges();
     while (cleared < n_ && *used < plays) {
@@ -949,6 +959,10 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
                 for (int j = depStart_[x]; j < depStart_[x + 1]; ++j) --sim[deps_[j]];
             }
         const int now = playOn(first);
+        if (now > mostCleared) {
+            mostCleared = now;
+            hint_ = way;
+        }
         if (now >= cleared || nextRandom() % 100 < kWalkWorseKept) {
             cleared = now;
             keepPlay();

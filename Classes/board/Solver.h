@@ -35,7 +35,7 @@
 //   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
 //   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
 //   stuck on a few kinds that block each other, and settling those first proves it without
-//   branching on the rest;
+//   branching on the rest; of its ways, the one the walk's best pairing gave it goes first;
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
 //   table, with a plain search between runs, so that one bad early choice does not hold the search
 //   for long;
@@ -160,6 +160,7 @@ private:
     }
     std::vector<std::pair<int, int>> path_;
     std::vector<std::pair<int, int>> deepest_;   // the plain searches' longest line of pairs
+    std::vector<int> hint_;                      // per kind: its way in the walk's best pairing (1..3)
     std::unique_ptr<Memo> memo_;
     std::unique_ptr<Scratch> scratch_;
 };
