@@ -22,9 +22,9 @@ constexpr uint64_t kRootPairAfter = 200;
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches tried first: how many, and how many boards each
 // Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
-// the first with their choices shaken by noise. A board that resists two of them is left to the
+// the first with their choices shaken by noise. A board that resists three of them is left to the
 // walk over pairings, which clears most such boards for less than more plain searches would.
-constexpr int kQuickTries = 2;
+constexpr int kQuickTries = 3;
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
@@ -457,18 +457,23 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
         return 0;
     };
-    // The probes on the dealt board first: a board they prove stuck needs no search, and the pairings
-    // they rule out stay ruled out on every board the plain searches reach (what cannot clear the
-    // dealt board cannot clear a board it leads to).
+    // Most boards clear at the first plain search, which therefore runs before anything else.
+    deepest_.clear();
+    hint_.clear();
+    int quickRun = 0;
+    if (tryQuick(quickRun++, kQuickNodes) != 0) {
+        scratch_.reset();
+        return result;
+    }
+    // Then the probes on the dealt board: a board they prove stuck needs no more search, and the
+    // pairings they rule out stay ruled out on every board the later plain searches reach (what
+    // cannot clear the dealt board cannot clear a board it leads to).
     probeHere_ = true;
     pairProbe_ = false;
     if (stuck()) {
         scratch_.reset();
         return result;
     }
-    int quickRun = 0;
-    deepest_.clear();
-    hint_.clear();
     for (; quickRun < kQuickTries; ++quickRun) {
         if (tryQuick(quickRun, kQuickNodes) != 0) {
             scratch_.reset();
