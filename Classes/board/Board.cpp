@@ -75,13 +75,24 @@ Links linksOf(const std::vector<Pos>& places) {
     l.below.assign(n, {});
     l.left.assign(n, {});
     l.right.assign(n, {});
-    for (size_t a = 0; a < n; ++a) {
+    if (n == 0) return l;
+    // Tiles touch only within one row of each other, so each tile looks at the tiles of its own row
+    // and of the rows beside it, taken from a list of all tiles ordered by row; each relation's list
+    // is kept in tile order.
+    std::vector<int> byRow(n);
+    for (size_t i = 0; i < n; ++i) byRow[i] = static_cast<int>(i);
+    std::stable_sort(byRow.begin(), byRow.end(), [&](int a, int b) { return places[static_cast<size_t>(a)].y < places[static_cast<size_t>(b)].y; });
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = static_cast<size_t>(byRow[i]);
         const Pos& p = places[a];
-        for (size_t b = 0; b < n; ++b) {
-            if (a == b) continue;
+        while (places[static_cast<size_t>(byRow[from])].y < p.y - 1) ++from;
+        for (size_t j = from; j < n; ++j) {
+            const size_t b = static_cast<size_t>(byRow[j]);
             const Pos& q = places[b];
-            const int dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-            if (dy < -1 || dy > 1) continue;
+            if (q.y > p.y + 1) break;
+            if (a == b) continue;
+            const int dx = q.x - p.x, dz = q.z - p.z;
             if (dz == 0) {
                 if (dx == -2) l.left[a].push_back(static_cast<int>(b));
                 else if (dx == 2) l.right[a].push_back(static_cast<int>(b));
@@ -91,6 +102,7 @@ Links linksOf(const std::vector<Pos>& places) {
                 l.below[a].push_back(static_cast<int>(b));
             }
         }
+        for (auto* list : {&l.above[a], &l.below[a], &l.left[a], &l.right[a]}) std::sort(list->begin(), list->end());
     }
     return l;
 }

@@ -122,12 +122,12 @@ struct Solver::Memo {
 };
 
 // A loose play that emptied its board: the order the tiles left in, the board's present tiles and
-// its kinds' rules (see stuck).
+// its kinds' rules (see stuck), kept in the scratch's one block for all plays.
 struct Solver::Play {
-    std::vector<int> order;
+    int* order = nullptr;
     int count = 0;
-    std::vector<Word> bits;
-    std::vector<int> rule;
+    Word* bits = nullptr;
+    int* rule = nullptr;
 };
 
 // The per-level scratch and the kind offsets; kept out of the header so its users see only what
@@ -135,8 +135,8 @@ struct Solver::Play {
 struct Solver::Scratch {
     // scratch of one level of the search, kept between calls so the search allocates nothing
     struct Level {
-        std::vector<int> freeTiles;   // free tiles grouped by kind: kind k from kindStart[k]
-        std::vector<int> freeCount;
+        int* freeTiles = nullptr;     // free tiles grouped by kind: kind k from kindStart[k]
+        int* freeCount = nullptr;
         struct Move {
             int a, b, weight;
         };
@@ -144,6 +144,7 @@ struct Solver::Scratch {
     };
     std::vector<int> kindStart;
     std::vector<Level> levels;
+    std::unique_ptr<int[]> levelBlock;   // the levels' free tiles and counts, in one block (each written before it is read)
     // what the greedy steps of each level did, undone in reverse: a tile index for a tile taken,
     // or -(kind + 1) followed by the partner of the kind's lowest tile for a pairing given up
     std::vector<int> undo;
@@ -169,6 +170,8 @@ struct Solver::Scratch {
     // Loose plays that emptied their boards, kept for the boards after them. Each board is part of
     // the one before it, so there are at most n + 1; plays[playCount] is the room for the next.
     std::vector<Play> plays;
+    std::unique_ptr<int[]> playInts;     // the plays' orders and rules, in one block (written before read)
+    std::unique_ptr<Word[]> playBits;    // and their boards
     int playCount = 0;
     std::vector<int> heldList;           // replay(): the held tiles in the order they were held
     std::vector<Word> heldBits;          // replay(): the tiles passed over that could not leave yet
@@ -399,9 +402,10 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     for (int k = 0; k < kinds_; ++k) own.kindStart[k + 1] = own.kindStart[k] + static_cast<int>(tilesOfKind_[k].size());
     // every level but the last plays at least one pair or settles one kind
     own.levels.resize(static_cast<size_t>(n_ / 2 + kinds_ + 2));
-    for (Scratch::Level& level : own.levels) {
-        level.freeTiles.resize(n_);
-        level.freeCount.resize(kinds_);
+    own.levelBlock.reset(new int[own.levels.size() * static_cast<size_t>(n_ + kinds_)]);
+    for (size_t i = 0; i < own.levels.size(); ++i) {
+        own.levels[i].freeTiles = own.levelBlock.get() + i * static_cast<size_t>(n_ + kinds_);
+        own.levels[i].freeCount = own.levels[i].freeTiles + n_;
     }
     own.pairOf.assign(n_, -1);
     own.workBuf.assign(workBound_, 0);
@@ -428,10 +432,12 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.watched.assign(kinds_, 0);
     own.rule.assign(kinds_, 0);
     own.plays.resize(static_cast<size_t>(n_ + 2));
-    for (Play& play : own.plays) {
-        play.order.resize(n_);
-        play.bits.resize(words_);
-        play.rule.resize(kinds_);
+    own.playInts.reset(new int[own.plays.size() * static_cast<size_t>(n_ + kinds_)]);
+    own.playBits.reset(new Word[own.plays.size() * static_cast<size_t>(words_)]);
+    for (size_t i = 0; i < own.plays.size(); ++i) {
+        own.plays[i].order = own.playInts.get() + i * static_cast<size_t>(n_ + kinds_);
+        own.plays[i].rule = own.plays[i].order + n_;
+        own.plays[i].bits = own.playBits.get() + i * static_cast<size_t>(words_);
     }
     own.heldList.resize(n_);
     own.heldBits.assign(words_, 0);
@@ -538,8 +544,8 @@ bool Solver::search(int depth) {
     Scratch::Level& level = sc.levels[static_cast<size_t>(depth)];
     const size_t pathMark = path_.size();
     const size_t undoMark = sc.undo.size();
-    int* freeTiles = level.freeTiles.data();
-    int* freeCount = level.freeCount.data();
+    int* freeTiles = level.freeTiles;
+    int* freeCount = level.freeCount;
     const int* kindStart = sc.kindStart.data();
 
     auto takePair = [&](int a, int b) {
@@ -738,8 +744,8 @@ void Solver::groupFree(int* freeTiles, int* freeCount) const {
 bool Solver::quick(int depth) {
     Scratch& sc = *scratch_;
     Scratch::Level& level = sc.levels[static_cast<size_t>(depth)];
-    int* freeTiles = level.freeTiles.data();
-    int* freeCount = level.freeCount.data();
+    int* freeTiles = level.freeTiles;
+    int* freeCount = level.freeCount;
     const int* kindStart = sc.kindStart.data();
     const size_t pathMark = path_.size();
     auto undo = [&] {
@@ -1258,9 +1264,9 @@ bool Solver::looseClears() {
     // a play that empties this board: kept on top (in place of one of the same board)
     Play& fresh = sc.plays[static_cast<size_t>(sc.playCount)];
     auto keep = [&] {
-        std::copy(bits_.begin(), bits_.begin() + words_, fresh.bits.begin());
-        fresh.rule = sc.rule;
-        if (sc.playCount > 0 && sc.plays[static_cast<size_t>(sc.playCount - 1)].bits == fresh.bits)
+        std::copy(bits_.begin(), bits_.begin() + words_, fresh.bits);
+        std::copy(sc.rule.begin(), sc.rule.end(), fresh.rule);
+        if (sc.playCount > 0 && std::equal(fresh.bits, fresh.bits + words_, sc.plays[static_cast<size_t>(sc.playCount - 1)].bits))
             std::swap(sc.plays[static_cast<size_t>(sc.playCount - 1)], fresh);
         else
             ++sc.playCount;
@@ -1278,13 +1284,13 @@ bool Solver::looseClears() {
                 watchLeft += remainingOfKind_[k];
             }
         // no rule changed: the same order empties this board
-        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft, last.order.data(), last.count, &fresh);
+        clears = watchLeft == 0 || replay(bits_.data(), 0, watchLeft, last.order, last.count, &fresh);
         for (int k : sc.changed) sc.watched[k] = 0;
         if (clears && watchLeft > 0) keep();
     } else {
         clears = loosePlay();
         if (clears) {
-            std::copy(sc.order.begin(), sc.order.begin() + sc.orderCount, fresh.order.begin());
+            std::copy(sc.order.begin(), sc.order.begin() + sc.orderCount, fresh.order);
             fresh.count = sc.orderCount;
             keep();
         }
@@ -1482,7 +1488,7 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* ord
         --waiting;
     };
     // the order the tiles leave in, when asked for
-    int* left = out != nullptr ? out->order.data() : nullptr;
+    int* left = out != nullptr ? out->order : nullptr;
     int leftCount = 0;
     auto goOne = [&](int t) {
         live[t >> 6] &= ~(Word{1} << (t & 63));
