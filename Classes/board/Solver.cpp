@@ -20,11 +20,11 @@ constexpr uint64_t kPairProbeAfter = 4000;
 constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
-// the plain searches tried first: how many, and how many boards each
-// Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards), all but
-// the first with their choices shaken by noise. A board that resists three of them is left to the
-// walk over pairings, which clears most such boards for less than more plain searches would.
-constexpr int kQuickTries = 3;
+// the plain searches: how many boards each
+// Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards); all but
+// the first (which runs before the walk over pairings, the others between the exact search's runs)
+// have their choices shaken by noise. A board the first misses is left to the walk, which clears
+// most such boards for less than more plain searches would.
 constexpr uint64_t kQuickNodes = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
@@ -442,7 +442,6 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.heldList.resize(n_);
     own.heldBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
-    // most boards clear at once: a few short plain searches first
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
     auto tryQuick = [&](int run, uint64_t boards) {
         quickNodes_ = 0;
@@ -463,28 +462,15 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
         return 0;
     };
-    // Most boards clear at the first plain search, which therefore runs before anything else.
+    // Most boards clear at the first plain search, and most of the rest at the walk over pairings,
+    // so both run before anything else; out of budget, only the probes below still run (they cost
+    // no boards).
     deepest_.clear();
     hint_.clear();
     int quickRun = 0;
-    if (tryQuick(quickRun++, kQuickNodes) != 0) {
+    if (tryQuick(quickRun++, kQuickNodes) == 1) {
         scratch_.reset();
         return result;
-    }
-    // Then the probes on the dealt board: a board they prove stuck needs no more search, and the
-    // pairings they rule out stay ruled out on every board the later plain searches reach (what
-    // cannot clear the dealt board cannot clear a board it leads to).
-    probeHere_ = true;
-    pairProbe_ = false;
-    if (stuck()) {
-        scratch_.reset();
-        return result;
-    }
-    for (; quickRun < kQuickTries; ++quickRun) {
-        if (tryQuick(quickRun, kQuickNodes) != 0) {
-            scratch_.reset();
-            return result;
-        }
     }
     {
         // the walk's plays, counted in boards, within what the budget has left
@@ -495,17 +481,29 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         nodes_ += (used + kWalkPlaysPerBoard - 1) / kWalkPlaysPerBoard;
         if (cleared) {
             result.solvable = true;
+            result.decided = true;
             result.nodes = nodes_;
             result.moves = path_;
             scratch_.reset();
             return result;
         }
-        if (timedOut_ || nodes_ >= nodeLimit) {
-            result.decided = false;
-            result.nodes = nodes_;
-            scratch_.reset();
-            return result;
-        }
+    }
+    // Then the probes on the dealt board: a board they prove stuck needs no search, and the pairings
+    // they rule out stay ruled out on every board the search reaches (what cannot clear the dealt
+    // board cannot clear a board it leads to).
+    probeHere_ = true;
+    pairProbe_ = false;
+    if (stuck()) {
+        result.decided = true;
+        result.nodes = nodes_;
+        scratch_.reset();
+        return result;
+    }
+    if (timedOut_ || outOfTime() || nodes_ >= nodeLimit) {
+        result.decided = false;
+        result.nodes = nodes_;
+        scratch_.reset();
+        return result;
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
     proverStart_ = nodes_;
@@ -835,8 +833,8 @@ bool Solver::quick(int depth) {
 
 // The walk over pairings (see the header), on the dealt board: true when the greedy play of some
 // pairing cleared it, its pairs then in path_. At most `plays` greedy plays; *used says how many
-// were made. The pairings the probes ruled out are never tried. Boards with a kind of more than
-// four tiles are left to the searches.
+// were made. Only pairings of tiles that do not lie on each other are tried. Boards with a kind of
+// more than four tiles are left to the searches.
 bool Solver::walk(uint64_t plays, uint64_t* used) {
     *used = 0;
     if (plays == 0 || remaining_ != n_) return false;
@@ -868,12 +866,12 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
             int rest[2], q = 0;
             for (int i = 1; i < 4; ++i)
                 if (i != w) rest[q++] = v[i];
-            if (canPair(v[0], v[w]) && canPair(rest[0], rest[1]) && !(dead_[k] >> w & 1)) allowed[k] |= static_cast<uint8_t>(1 << w);
+            if (canPair(v[0], v[w]) && canPair(rest[0], rest[1])) allowed[k] |= static_cast<uint8_t>(1 << w);
         }
         if (allowed[k] == 0) return false;
         pairBy(k, __builtin_ctz(allowed[k]));
     }
-    // it starts from the pairs the deepest plain search took (a kind's first pair names its way)
+    // it starts from the pairs of the plain search's deepest line (a kind's first pair names its way)
     for (const auto& [a, b] : deepest_) {
         const int k = kindOf_[a];
         const std::vector<int>& v = tilesOfKind_[k];

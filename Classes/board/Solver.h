@@ -3,14 +3,14 @@
 // free pairs of one kind? Free means what the game's tiles mean by it: nothing on top, even by
 // half a tile, and the left or the right side empty.
 //
-// First a few short plain searches over moves (cheap order, no proofs, a forgetting memo of hashes)
-// try to clear the board, the later ones after the dealt board's probes: most boards clear that way
-// at once, and a clearing found is played for real, so it needs no proof. When they fail, a walk over whole pairings tries next: every kind
-// paired off, the board played greedily (a pair leaves once both of its tiles are free, which
-// costs a small part of a search's board), and where that play sticks, one kind with a tile free
-// there is paired another way, kept unless fewer tiles leave. It starts from the pairs of the
-// deepest plain search and clears most of the boards those missed. Only when it fails too does
-// the exact search below run.
+// First a short plain search over moves (cheap order, no proofs, a forgetting memo of hashes) tries
+// to clear the board: most boards clear that way at once, and a clearing found is played for real,
+// so it needs no proof. When it fails, a walk over whole pairings tries next: every kind paired
+// off, the board played greedily (a pair leaves once both of its tiles are free, which costs a
+// small part of a search's board), and where that play sticks, one kind with a tile free there is
+// paired another way, kept unless fewer tiles leave. It starts from the pairs of the plain search
+// and clears most of the boards that missed. Only when it fails too do the probes of the dealt
+// board and the exact search below run.
 //
 // The exact search decides pairings rather than moves. Once it is settled which tile goes with which,
 // taking any settled pair as soon as both of its tiles are free is never wrong (taking tiles only
@@ -159,7 +159,7 @@ private:
         return rng_;
     }
     std::vector<std::pair<int, int>> path_;
-    std::vector<std::pair<int, int>> deepest_;   // the plain searches' longest line of pairs
+    std::vector<std::pair<int, int>> deepest_;   // the first plain search's longest line of pairs
     std::vector<int> hint_;                      // per kind: its way in the walk's best pairing (1..3)
     std::unique_ptr<Memo> memo_;
     std::unique_ptr<Scratch> scratch_;
