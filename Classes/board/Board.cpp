@@ -75,7 +75,6 @@ Links linksOf(const std::vector<Pos>& places) {
     l.below.assign(n, {});
     l.left.assign(n, {});
     l.right.assign(n, {});
-    if (n == 0) return l;
     // Tiles touch only within one row of each other, so each tile looks at the tiles of its own row
     // and of the rows beside it, taken from a list of all tiles ordered by row; each relation's list
     // is kept in tile order.

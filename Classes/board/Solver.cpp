@@ -46,6 +46,14 @@ int lubyExponent(uint64_t i) {
         i -= (uint64_t{1} << (k - 1)) - 1;
     }
 }
+// The four tiles v of a kind as two pairs when paired by `way` (1..3): v[0] with v[way] into p[0]
+// and p[1], the other two into p[2] and p[3]; so p[i] pairs with p[i ^ 1].
+inline void byWay(const int* v, int way, int* p) {
+    p[0] = v[0];
+    p[1] = v[way];
+    for (int i = 1, q = 2; i < 4; ++i)
+        if (i != way) p[q++] = v[i];
+}
 // Whether a tile is free on the board `live` (its present tiles as a bit set), read from the
 // tile's masks: the tiles on it, on its left and on its right, `words` words each.
 inline bool freeIn(const uint64_t* m, const uint64_t* live, int words) {
@@ -173,7 +181,6 @@ struct Solver::Scratch {
     std::unique_ptr<int[]> playInts;     // the plays' orders and rules, in one block (written before read)
     std::unique_ptr<Word[]> playBits;    // and their boards
     int playCount = 0;
-    std::vector<int> heldList;           // replay(): the held tiles in the order they were held
     std::vector<Word> heldBits;          // replay(): the tiles passed over that could not leave yet
     std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
     std::vector<int> workBuf;            // loosePlay(): its stack
@@ -307,13 +314,9 @@ void Solver::settle(int kind, int way) {
     int v[4], q = 0;
     for (int t : tilesOfKind_[kind])
         if (present(t) && q < 4) v[q++] = t;
-    int rest[2], r = 0;
-    for (int i = 1; i < 4; ++i)
-        if (i != way) rest[r++] = v[i];
-    partner_[v[0]] = v[way];
-    partner_[v[way]] = v[0];
-    partner_[rest[0]] = rest[1];
-    partner_[rest[1]] = rest[0];
+    int p[4];
+    byWay(v, way, p);
+    for (int i = 0; i < 4; ++i) partner_[p[i]] = p[i ^ 1];
     settled_[kind] = 1;
     const int m = v[way];
     bits_[words_ + (m >> 6)] |= Word{1} << (m & 63);
@@ -439,7 +442,6 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         own.plays[i].rule = own.plays[i].order + n_;
         own.plays[i].bits = own.playBits.get() + i * static_cast<size_t>(words_);
     }
-    own.heldList.resize(n_);
     own.heldBits.assign(words_, 0);
     own.quickMemo.assign(size_t{1} << 14, 0);
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
@@ -666,10 +668,9 @@ bool Solver::search(int depth) {
         for (int pass = 0; pass < 2; ++pass) {
             for (int way = 1; way <= 3; ++way) {
                 if (!(sc.ways[best] >> way & 1)) continue;
-                int rest[2], r = 0;
-                for (int i = 1; i < 4; ++i)
-                    if (i != way) rest[r++] = v[i];
-                const bool now = (isFree(v[0]) && isFree(v[way])) || (isFree(rest[0]) && isFree(rest[1]));
+                int p[4];
+                byWay(v, way, p);
+                const bool now = (isFree(p[0]) && isFree(p[1])) || (isFree(p[2]) && isFree(p[3]));
                 if (now == (pass == 0)) order[q++] = way;
             }
         }
@@ -845,14 +846,9 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     // way w pairs the kind's first tile with its tile w, and the other two with each other
     auto pairBy = [&](int k, int w) {
-        const std::vector<int>& v = tilesOfKind_[k];
-        int rest[2], q = 0;
-        for (int i = 1; i < 4; ++i)
-            if (i != w) rest[q++] = v[i];
-        mate[v[0]] = v[w];
-        mate[v[w]] = v[0];
-        mate[rest[0]] = rest[1];
-        mate[rest[1]] = rest[0];
+        int p[4];
+        byWay(tilesOfKind_[k].data(), w, p);
+        for (int i = 0; i < 4; ++i) mate[p[i]] = p[i ^ 1];
         way[k] = w;
     };
     for (int k = 0; k < kinds_; ++k) {
@@ -863,10 +859,9 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
             continue;
         }
         for (int w = 1; w <= 3; ++w) {
-            int rest[2], q = 0;
-            for (int i = 1; i < 4; ++i)
-                if (i != w) rest[q++] = v[i];
-            if (canPair(v[0], v[w]) && canPair(rest[0], rest[1])) allowed[k] |= static_cast<uint8_t>(1 << w);
+            int p[4];
+            byWay(v.data(), w, p);
+            if (canPair(p[0], p[1]) && canPair(p[2], p[3])) allowed[k] |= static_cast<uint8_t>(1 << w);
         }
         if (allowed[k] == 0) return false;
         pairBy(k, __builtin_ctz(allowed[k]));
@@ -1054,10 +1049,9 @@ bool Solver::stuck() {
         } else if (r == 4) {
             uint8_t ways = 0;
             for (int way = 1; way <= 3; ++way) {
-                int rest[2], q = 0;
-                for (int i = 1; i < 4; ++i)
-                    if (i != way) rest[q++] = v[i];
-                if (canPair(v[0], v[way]) && canPair(rest[0], rest[1])) ways |= static_cast<uint8_t>(1 << way);
+                int p[4];
+                byWay(v, way, p);
+                if (canPair(p[0], p[1]) && canPair(p[2], p[3])) ways |= static_cast<uint8_t>(1 << way);
             }
             ways = static_cast<uint8_t>(ways & ~dead_[k]);   // ruled out higher up this line of play
             sc.ways[k] = ways;
@@ -1066,11 +1060,10 @@ bool Solver::stuck() {
             if (__builtin_popcount(ways) == 1) {
                 const int way = __builtin_ctz(ways);
                 rule[k] = 16 + way;
-                sc.pairs.emplace_back(v[0], v[way]);
-                int rest[2], q = 0;
-                for (int i = 1; i < 4; ++i)
-                    if (i != way) rest[q++] = v[i];
-                sc.pairs.emplace_back(rest[0], rest[1]);
+                int p[4];
+                byWay(v, way, p);
+                sc.pairs.emplace_back(p[0], p[1]);
+                sc.pairs.emplace_back(p[2], p[3]);
             } else if (sc.mateWays[k] != ways) {
                 // way w pairs v[0] with v[w] and the other two with each other (a kind of four
                 // keeps its partners while its ways stay the same)
@@ -1078,11 +1071,9 @@ bool Solver::stuck() {
                 for (int i = 0; i < 4; ++i) mateCount[v[i]] = 0;
                 for (int way = 1; way <= 3; ++way) {
                     if (!(ways >> way & 1)) continue;
-                    int rest[2], q = 0;
-                    for (int i = 1; i < 4; ++i)
-                        if (i != way) rest[q++] = v[i];
-                    const int a[4] = {v[0], v[way], rest[0], rest[1]};
-                    for (int i = 0; i < 4; ++i) mates[mateSlot[a[i]] + mateCount[a[i]]++] = a[i ^ 1];
+                    int p[4];
+                    byWay(v, way, p);
+                    for (int i = 0; i < 4; ++i) mates[mateSlot[p[i]] + mateCount[p[i]]++] = p[i ^ 1];
                 }
             }
         } else {
@@ -1133,13 +1124,9 @@ bool Solver::stuck() {
         uint8_t ways = sc.ways[k];
         for (int way = 1; way <= 3; ++way) {
             if (!(ways >> way & 1)) continue;
-            int rest[2], q = 0;
-            for (int i = 1; i < 4; ++i)
-                if (i != way) rest[q++] = v[i];
-            sc.pairOf[v[0]] = v[way];
-            sc.pairOf[v[way]] = v[0];
-            sc.pairOf[rest[0]] = rest[1];
-            sc.pairOf[rest[1]] = rest[0];
+            int p[4];
+            byWay(v, way, p);
+            for (int i = 0; i < 4; ++i) sc.pairOf[p[i]] = p[i ^ 1];
             const bool clears = probePlay(k, -1, played);
             for (int i = 0; i < 4; ++i) sc.pairOf[v[i]] = -1;
             if (!clears) {
@@ -1178,13 +1165,9 @@ bool Solver::pairProbes() {
             if (present(t) && c < 4) v[c++] = t;
     };
     auto setWay = [&](const int* v, int way, bool on) {
-        int rest[2], q = 0;
-        for (int i = 1; i < 4; ++i)
-            if (i != way) rest[q++] = v[i];
-        sc.pairOf[v[0]] = on ? v[way] : -1;
-        sc.pairOf[v[way]] = on ? v[0] : -1;
-        sc.pairOf[rest[0]] = on ? rest[1] : -1;
-        sc.pairOf[rest[1]] = on ? rest[0] : -1;
+        int p[4];
+        byWay(v, way, p);
+        for (int i = 0; i < 4; ++i) sc.pairOf[p[i]] = on ? p[i ^ 1] : -1;
     };
     for (size_t i = 0; i < kinds.size(); ++i) {
         // out of time: no verdict (the search stops at its next board)
