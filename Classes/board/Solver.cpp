@@ -186,7 +186,105 @@ struct Solver::Scratch {
     std::vector<int> workBuf;            // loosePlay(): its stack
 };
 
-Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
+// What depends only on where the tiles lie, not on their kinds: the links between tiles in the
+// forms the hot loops read, the tiles each lies on through stacks, and the hash keys.
+struct Solver::Layout {
+    std::vector<board::Pos> places;
+    std::vector<std::vector<int>> leftOf, rightOf, leftN, rightN;
+    std::vector<int> depStart, deps, blockers, weight;
+    std::vector<Word> freeMask, below;
+    std::vector<uint64_t> zobrist, zobristMark;
+};
+
+// Deals of one map share where their tiles lie, and the game and the tools deal one map many times
+// over (a deal the proof turns down, the next seed, a shuffle): so the layout last built on this
+// thread is kept and used again while the places are the same.
+std::shared_ptr<const Solver::Layout> Solver::layoutOf(const std::vector<SolverTile>& tiles) {
+    static thread_local std::shared_ptr<const Layout> last;
+    const int n = static_cast<int>(tiles.size());
+    const int words = (n + 63) / 64;
+    if (last && last->places.size() == tiles.size() &&
+        std::equal(tiles.begin(), tiles.end(), last->places.begin(),
+                   [](const SolverTile& t, const board::Pos& p) { return t.x == p.x && t.y == p.y && t.z == p.z; }))
+        return last;
+    auto l = std::make_shared<Layout>();
+    l->places.reserve(tiles.size());
+    for (const SolverTile& t : tiles) l->places.push_back(board::Pos{t.x, t.y, t.z});
+    // The relations are the board model's own (the free rule is stated once, in board::linksOf):
+    // a tile lies on the tiles below it; it is the left neighbour of the tiles on its right, and
+    // the right neighbour of those on its left.
+    board::Links links = board::linksOf(l->places);
+    const std::vector<std::vector<int>> coversOf = std::move(links.below);
+    l->leftOf = std::move(links.right);
+    l->rightOf = std::move(links.left);
+    // the same links flat, for the hot loops: entry 3u + r counts against tile u's blockers of
+    // relation r (0 lies on it, 1 its left side, 2 its right side)
+    std::vector<int>& depStart = l->depStart;
+    std::vector<int>& deps = l->deps;
+    depStart.assign(n + 1, 0);
+    for (int t = 0; t < n; ++t) {
+        depStart[t] = static_cast<int>(deps.size());
+        for (int u : coversOf[t]) deps.push_back(3 * u);
+        for (int u : l->leftOf[t]) deps.push_back(3 * u + 1);
+        for (int u : l->rightOf[t]) deps.push_back(3 * u + 2);
+    }
+    depStart[n] = static_cast<int>(deps.size());
+    l->blockers.assign(static_cast<size_t>(3 * n), 0);
+    for (int e : deps) ++l->blockers[e];
+    // the same as bit sets, for the probes' free test: per tile, the tiles on it, on its left and
+    // on its right, words words each
+    l->freeMask.assign(static_cast<size_t>(3 * n) * words, 0);
+    for (int t = 0; t < n; ++t) {
+        for (int i = depStart[t]; i < depStart[t + 1]; ++i) {
+            const int u = deps[i] / 3, r = deps[i] % 3;
+            l->freeMask[(static_cast<size_t>(3 * u) + r) * words + (t >> 6)] |= Word{1} << (t & 63);
+        }
+    }
+    l->leftN.assign(n, {});
+    l->rightN.assign(n, {});
+    for (int p = 0; p < n; ++p) {
+        for (int t : l->leftOf[p]) l->leftN[t].push_back(p);
+        for (int t : l->rightOf[p]) l->rightN[t].push_back(p);
+    }
+    // below: for each tile, the tiles it lies on, directly or through others. A tile still on the
+    // board has every tile under it on the board too (none of them is free before it leaves), so
+    // this never changes during a search.
+    std::vector<int> byLayer(n);
+    for (int i = 0; i < n; ++i) byLayer[i] = i;
+    std::stable_sort(byLayer.begin(), byLayer.end(), [&](int a, int b) { return tiles[a].z < tiles[b].z; });
+    l->below.assign(static_cast<size_t>(n) * words, 0);
+    for (int t : byLayer) {
+        Word* b = &l->below[static_cast<size_t>(t) * words];
+        for (int u : coversOf[t]) {
+            b[u >> 6] |= Word{1} << (u & 63);
+            const Word* bu = &l->below[static_cast<size_t>(u) * words];
+            for (int w = 0; w < words; ++w) b[w] |= bu[w];
+        }
+    }
+    l->weight.assign(n, 0);
+    for (int t = 0; t < n; ++t) {
+        int w = 0;
+        for (int i = 0; i < words; ++i) w += __builtin_popcountll(l->below[static_cast<size_t>(t) * words + i]);
+        l->weight[t] = 2 * w;
+    }
+    uint64_t s = 0x9E3779B97F4A7C15ull;
+    l->zobrist.resize(n);
+    l->zobristMark.resize(n);
+    for (auto* table : {&l->zobrist, &l->zobristMark}) {
+        for (auto& z : *table) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            z = s;
+        }
+    }
+    last = l;
+    return l;
+}
+
+Solver::Solver(std::vector<SolverTile> tiles)
+    : tiles_(std::move(tiles)), layout_(layoutOf(tiles_)), leftOf_(layout_->leftOf), rightOf_(layout_->rightOf),
+      leftN_(layout_->leftN), rightN_(layout_->rightN) {
     n_ = static_cast<int>(tiles_.size());
     words_ = (n_ + 63) / 64;
     std::map<int, int> dense;
@@ -212,38 +310,14 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
     // when it leaves: at most n + 3n + 4n (largest - 1)
     workBound_ = static_cast<size_t>(n_) * (4 + 4 * (largest > 0 ? largest - 1 : 0)) + 1;
 
-    // The relations are the board model's own (the free rule is stated once, in board::linksOf):
-    // a tile lies on the tiles below it; it is the left neighbour of the tiles on its right, and
-    // the right neighbour of those on its left.
-    {
-        std::vector<board::Pos> places;
-        places.reserve(tiles_.size());
-        for (const SolverTile& t : tiles_) places.push_back(board::Pos{t.x, t.y, t.z});
-        board::Links links = board::linksOf(places);
-        coversOf_ = std::move(links.below);
-        leftOf_ = std::move(links.right);
-        rightOf_ = std::move(links.left);
-    }
-    // the same links flat, for the hot loops: entry 3u + r counts against tile u's blockers of
-    // relation r (0 lies on it, 1 its left side, 2 its right side)
-    depStart_.assign(n_ + 1, 0);
-    deps_.clear();
-    for (int t = 0; t < n_; ++t) {
-        depStart_[t] = static_cast<int>(deps_.size());
-        for (int u : coversOf_[t]) deps_.push_back(3 * u);
-        for (int u : leftOf_[t]) deps_.push_back(3 * u + 1);
-        for (int u : rightOf_[t]) deps_.push_back(3 * u + 2);
-    }
-    depStart_[n_] = static_cast<int>(deps_.size());
-    // the same as bit sets, for the probes' free test: per tile, the tiles on it, on its left and
-    // on its right, words_ words each
-    freeMask_.assign(static_cast<size_t>(3 * n_) * words_, 0);
-    for (int t = 0; t < n_; ++t) {
-        for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) {
-            const int u = deps_[i] / 3, r = deps_[i] % 3;
-            freeMask_[(static_cast<size_t>(3 * u) + r) * words_ + (t >> 6)] |= Word{1} << (t & 63);
-        }
-    }
+    // the flat links, copied: the hot loops read them as the solver's own
+    depStart_ = layout_->depStart;
+    deps_ = layout_->deps;
+    freeMask_ = layout_->freeMask;
+    below_ = layout_->below;
+    weight_ = layout_->weight;
+    zobrist_ = layout_->zobrist;
+    zobristMark_ = layout_->zobristMark;
     // per kind: its tiles and the tiles on or beside any of them
     nearKind_.assign(static_cast<size_t>(kinds_) * words_, 0);
     for (int t = 0; t < n_; ++t) {
@@ -261,27 +335,6 @@ Solver::Solver(std::vector<SolverTile> tiles) : tiles_(std::move(tiles)) {
         };
         addKind(kindOf_[t]);
         for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) addKind(kindOf_[deps_[i] / 3]);
-    }
-    leftN_.assign(n_, {});
-    rightN_.assign(n_, {});
-    for (int p = 0; p < n_; ++p) {
-        for (int t : leftOf_[p]) leftN_[t].push_back(p);
-        for (int t : rightOf_[p]) rightN_[t].push_back(p);
-    }
-    byLayer_.resize(n_);
-    for (int i = 0; i < n_; ++i) byLayer_[i] = i;
-    std::stable_sort(byLayer_.begin(), byLayer_.end(), [this](int a, int b) { return tiles_[a].z < tiles_[b].z; });
-
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    zobrist_.resize(n_);
-    zobristMark_.resize(n_);
-    for (auto* table : {&zobrist_, &zobristMark_}) {
-        for (auto& z : *table) {
-            s ^= s << 13;
-            s ^= s >> 7;
-            s ^= s << 17;
-            z = s;
-        }
     }
 }
 
@@ -351,18 +404,6 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(msLimit));
     bits_.assign(static_cast<size_t>(2 * words_), 0);
     for (int t = 0; t < n_; ++t) bits_[t >> 6] |= Word{1} << (t & 63);
-    // below_: for each tile, the tiles it lies on, directly or through others. A tile still on the
-    // board has every tile under it on the board too (none of them is free before it leaves), so
-    // this never changes during the search.
-    below_.assign(static_cast<size_t>(n_) * words_, 0);
-    for (int t : byLayer_) {
-        Word* b = &below_[static_cast<size_t>(t) * words_];
-        for (int u : coversOf_[t]) {
-            b[u >> 6] |= Word{1} << (u & 63);
-            const Word* bu = &below_[static_cast<size_t>(u) * words_];
-            for (int w = 0; w < words_; ++w) b[w] |= bu[w];
-        }
-    }
     trouble_.assign(kinds_, 0);
     stacked_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
     for (int a = 0; a < n_; ++a)
@@ -372,14 +413,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
                 stacked_[static_cast<size_t>(kindOf_[a]) * kinds_ + kindOf_[b]] = 1;
                 stacked_[static_cast<size_t>(kindOf_[b]) * kinds_ + kindOf_[a]] = 1;
             }
-    weight_.assign(n_, 0);
-    for (int t = 0; t < n_; ++t) {
-        int w = 0;
-        for (int i = 0; i < words_; ++i) w += __builtin_popcountll(below_[static_cast<size_t>(t) * words_ + i]);
-        weight_[t] = 2 * w;
-    }
-    blockers_.assign(static_cast<size_t>(3 * n_), 0);
-    for (int e : deps_) ++blockers_[e];
+    blockers_ = layout_->blockers;
     remainingOfKind_.assign(kinds_, 0);
     for (int k = 0; k < kinds_; ++k) remainingOfKind_[k] = static_cast<int>(tilesOfKind_[k].size());
     partner_.assign(n_, -1);
@@ -880,42 +914,60 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         if (allowed[k] >> w & 1) pairBy(k, w);
     }
     // A play is kept as its pairs in the order they left and, every kSnap pairs, the board before
-    // the next one (blocker counts, then the tiles gone). Paired another way, a kind leaves every
-    // pair before its own first one as it was, so the play of the new pairing starts from there.
+    // the next one (blocker counts, the tiles gone, and the tiles present and free as a bit set).
+    // Paired another way, a kind leaves every pair before its own first one as it was, so the play
+    // of the new pairing starts from there.
     constexpr size_t kSnap = 4;
-    const size_t stateBytes = static_cast<size_t>(4 * n_);
+    const size_t byteWords = (static_cast<size_t>(4 * n_) + sizeof(Word) - 1) / sizeof(Word);
+    const size_t stateWords = byteWords + static_cast<size_t>(words_);
     const size_t blocks = static_cast<size_t>(n_) / 2 / kSnap + 2;
-    std::vector<uint8_t> snaps(blocks * stateBytes), nextSnaps(blocks * stateBytes), state(stateBytes);
-    uint8_t* sim = state.data();
+    std::vector<Word> snaps(blocks * stateWords), nextSnaps(blocks * stateWords), state(stateWords, 0);
+    uint8_t* sim = reinterpret_cast<uint8_t*>(state.data());
     uint8_t* gone = sim + 3 * n_;
+    Word* ready = state.data() + byteWords;   // present and free: only tiles on it can leave next
+    auto freeNow = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
     for (int e = 0; e < 3 * n_; ++e) sim[e] = static_cast<uint8_t>(std::min(blockers_[e], 255));
+    for (int t = 0; t < n_; ++t)
+        if (freeNow(t)) ready[t >> 6] |= Word{1} << (t & 63);
     std::copy(state.begin(), state.end(), snaps.begin());
     std::vector<std::pair<int, int>> order, nextOrder;
     std::vector<size_t> firstOf(kinds_);
-    auto freeNow = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
+    // a tile leaves: off the board, and the tiles it held back that are free now are ready
+    auto leave = [&](int x, auto&& onReady) {
+        gone[x] = 1;
+        ready[x >> 6] &= ~(Word{1} << (x & 63));
+        for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
+            const int e = deps_[i], u = e / 3;
+            if (--sim[e] == 0 && !gone[u] && freeNow(u)) {
+                ready[u >> 6] |= Word{1} << (u & 63);
+                onReady(u);
+            }
+        }
+    };
+    auto snapAt = [&](size_t at) {
+        std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateWords));
+    };
     size_t firstBlock = 0, lastBlock = 0;   // the blocks of nextSnaps the last play wrote
     // the greedy play from `state`, the pairs before `at` having left: how many tiles leave in all
     auto playOn = [&](size_t at) {
         ++*used;
         firstBlock = (at + kSnap - 1) / kSnap;
         size_t top = 0;
-        for (int t = 0; t < n_; ++t)
-            if (!gone[t] && freeNow(t)) stack[top++] = t;
+        for (int w = 0; w < words_; ++w)
+            for (Word bits = ready[w]; bits; bits &= bits - 1) stack[top++] = w * 64 + __builtin_ctzll(bits);
+        auto push = [&](int u) { stack[top++] = u; };
         while (top > 0) {
             const int t = stack[--top];
             const int p = mate[t];
             if (gone[t] || gone[p] || !freeNow(p)) continue;
-            if (at % kSnap == 0) std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateBytes));
-            gone[t] = gone[p] = 1;
+            if (at % kSnap == 0) snapAt(at);
             nextOrder.emplace_back(t, p);
             ++at;
-            for (const int x : {t, p})
-                for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
-                    const int e = deps_[i];
-                    if (--sim[e] == 0 && !gone[e / 3] && freeNow(e / 3)) stack[top++] = e / 3;
-                }
+            gone[p] = 1;   // so that leaving t does not make p ready again
+            leave(t, push);
+            leave(p, push);
         }
-        if (at % kSnap == 0) std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateBytes));
+        if (at % kSnap == 0) snapAt(at);
         lastBlock = at % kSnap == 0 ? at / kSnap : (at - 1) / kSnap;
         return static_cast<int>(2 * at);
     };
@@ -923,8 +975,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     auto keepPlay = [&] {
         order.swap(nextOrder);
         for (size_t block = firstBlock; block <= lastBlock; ++block)
-            std::copy_n(nextSnaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes), stateBytes,
-                        snaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes));
+            std::copy_n(nextSnaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords), stateWords,
+                        snaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords));
         std::fill(firstOf.begin(), firstOf.end(), order.size());
         for (size_t i = order.size(); i-- > 0;) firstOf[kindOf_[order[i].first]] = i;
     };
@@ -933,13 +985,14 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     auto noteChanges = [&] {
         changes.clear();
         std::fill(seen.begin(), seen.end(), uint8_t{0});
-        for (int t = 0; t < n_; ++t) {
-            const int k = kindOf_[t];
-            if (gone[t] || seen[k] || !freeNow(t)) continue;
-            seen[k] = 1;
-            for (int w = 1; w <= 3; ++w)
-                if (w != way[k] && (allowed[k] >> w & 1)) changes.emplace_back(k, w);
-        }
+        for (int w = 0; w < words_; ++w)
+            for (Word bits = ready[w]; bits; bits &= bits - 1) {
+                const int k = kindOf_[w * 64 + __builtin_ctzll(bits)];
+                if (seen[k]) continue;
+                seen[k] = 1;
+                for (int v = 1; v <= 3; ++v)
+                    if (v != way[k] && (allowed[k] >> v & 1)) changes.emplace_back(k, v);
+            }
     };
     rng_ = 0x243F6A8885A308D3ull;
     nextOrder.clear();
@@ -955,13 +1008,13 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         pairBy(k, w);
         // the kept play up to the kind's first pair, from the nearest kept board before it
         const size_t first = firstOf[k], block = first / kSnap;
-        std::copy_n(snaps.begin() + static_cast<std::ptrdiff_t>(block * stateBytes), stateBytes, state.begin());
+        std::copy_n(snaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords), stateWords, state.begin());
         nextOrder.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first));
-        for (size_t i = block * kSnap; i < first; ++i)
-            for (const int x : {order[i].first, order[i].second}) {
-                gone[x] = 1;
-                for (int j = depStart_[x]; j < depStart_[x + 1]; ++j) --sim[deps_[j]];
-            }
+        for (size_t i = block * kSnap; i < first; ++i) {
+            gone[order[i].second] = 1;
+            leave(order[i].first, [](int) {});
+            leave(order[i].second, [](int) {});
+        }
         const int now = playOn(first);
         if (now > mostCleared) {
             mostCleared = now;

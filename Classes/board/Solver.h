@@ -69,11 +69,13 @@ public:
     SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
+    struct Layout;
     struct Memo;
     struct Play;
     struct Scratch;
     using Word = uint64_t;
 
+    static std::shared_ptr<const Layout> layoutOf(const std::vector<SolverTile>& tiles);
     bool search(int depth);
     bool outOfTime();
     bool quick(int depth);
@@ -111,10 +113,12 @@ private:
     std::vector<std::vector<int>> tilesOfKind_;
     std::vector<int> kindFirst_, kindFlat_;     // the same flat: kind k's tiles from kindFirst_[k]
     size_t workBound_ = 0;
-    // for each tile: the tiles it lies on, the tiles it is the left / right neighbour of
-    std::vector<std::vector<int>> coversOf_, leftOf_, rightOf_;
-    std::vector<std::vector<int>> leftN_, rightN_;   // per tile: its neighbours on the left, on the right
-    std::vector<int> byLayer_;                  // tiles from the lowest layer up
+    std::shared_ptr<const Layout> layout_;      // where the tiles lie: shared by deals of one map
+    // for each tile: the tiles it is the left / right neighbour of
+    const std::vector<std::vector<int>>& leftOf_;
+    const std::vector<std::vector<int>>& rightOf_;
+    const std::vector<std::vector<int>>& leftN_;   // per tile: its neighbours on the left, on the right
+    const std::vector<std::vector<int>>& rightN_;
     std::vector<int> depStart_, deps_;          // the links flat: see the constructor
     std::vector<Word> freeMask_;                // the same links as bit sets: see the constructor
     std::vector<Word> nearKind_;                // per kind: its tiles and those on or beside them
