@@ -182,8 +182,12 @@ struct Solver::Scratch {
     std::unique_ptr<Word[]> playBits;    // and their boards
     int playCount = 0;
     std::vector<Word> heldBits;          // replay(): the tiles passed over that could not leave yet
-    std::vector<uint64_t> quickMemo;     // quick(): hashes of boards it failed on, forgetting
+    // quick(): hashes of boards it failed on, forgetting; kept from solve to solve, each solve's
+    // entries told apart by its own salt mixed into them, so the table is never cleared
+    std::vector<uint64_t> quickMemo;
+    uint64_t salt = 0, solves = 0;
     std::vector<int> workBuf;            // loosePlay(): its stack
+    size_t levelRoom = 0, playIntRoom = 0, playBitRoom = 0;   // what levelBlock, playInts and playBits hold
 };
 
 // What depends only on where the tiles lie, not on their kinds: the links between tiles in the
@@ -433,13 +437,23 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     for (const auto& group : tilesOfKind_)
         if (group.size() % 2 != 0) return result;
 
-    scratch_ = std::make_unique<Scratch>();
+    // the last solve's scratch on this thread, if there is one: its memory serves again
+    static thread_local std::unique_ptr<Scratch> spare;
+    scratch_ = spare ? std::move(spare) : std::make_unique<Scratch>();
+    auto releaseScratch = [&] { spare = std::move(scratch_); };
     Scratch& own = *scratch_;
+    own.undo.clear();
+    own.pairs.clear();
+    own.orderCount = 0;
+    own.playCount = 0;
     own.kindStart.assign(kinds_ + 1, 0);
     for (int k = 0; k < kinds_; ++k) own.kindStart[k + 1] = own.kindStart[k] + static_cast<int>(tilesOfKind_[k].size());
     // every level but the last plays at least one pair or settles one kind
     own.levels.resize(static_cast<size_t>(n_ / 2 + kinds_ + 2));
-    own.levelBlock.reset(new int[own.levels.size() * static_cast<size_t>(n_ + kinds_)]);
+    if (own.levelRoom < own.levels.size() * static_cast<size_t>(n_ + kinds_)) {
+        own.levelRoom = own.levels.size() * static_cast<size_t>(n_ + kinds_);
+        own.levelBlock.reset(new int[own.levelRoom]);
+    }
     for (size_t i = 0; i < own.levels.size(); ++i) {
         own.levels[i].freeTiles = own.levelBlock.get() + i * static_cast<size_t>(n_ + kinds_);
         own.levels[i].freeCount = own.levels[i].freeTiles + n_;
@@ -469,15 +483,22 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     own.watched.assign(kinds_, 0);
     own.rule.assign(kinds_, 0);
     own.plays.resize(static_cast<size_t>(n_ + 2));
-    own.playInts.reset(new int[own.plays.size() * static_cast<size_t>(n_ + kinds_)]);
-    own.playBits.reset(new Word[own.plays.size() * static_cast<size_t>(words_)]);
+    if (own.playIntRoom < own.plays.size() * static_cast<size_t>(n_ + kinds_)) {
+        own.playIntRoom = own.plays.size() * static_cast<size_t>(n_ + kinds_);
+        own.playInts.reset(new int[own.playIntRoom]);
+    }
+    if (own.playBitRoom < own.plays.size() * static_cast<size_t>(words_)) {
+        own.playBitRoom = own.plays.size() * static_cast<size_t>(words_);
+        own.playBits.reset(new Word[own.playBitRoom]);
+    }
     for (size_t i = 0; i < own.plays.size(); ++i) {
         own.plays[i].order = own.playInts.get() + i * static_cast<size_t>(n_ + kinds_);
         own.plays[i].rule = own.plays[i].order + n_;
         own.plays[i].bits = own.playBits.get() + i * static_cast<size_t>(words_);
     }
     own.heldBits.assign(words_, 0);
-    own.quickMemo.assign(size_t{1} << 14, 0);
+    if (own.quickMemo.empty()) own.quickMemo.assign(size_t{1} << 14, 0);
+    own.salt = 0x9E3779B97F4A7C15ull * (++own.solves);
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
     auto tryQuick = [&](int run, uint64_t boards) {
         quickNodes_ = 0;
@@ -505,7 +526,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     hint_.clear();
     int quickRun = 0;
     if (tryQuick(quickRun++, kQuickNodes) == 1) {
-        scratch_.reset();
+        releaseScratch();
         return result;
     }
     {
@@ -520,7 +541,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
             result.decided = true;
             result.nodes = nodes_;
             result.moves = path_;
-            scratch_.reset();
+            releaseScratch();
             return result;
         }
     }
@@ -532,13 +553,13 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     if (stuck()) {
         result.decided = true;
         result.nodes = nodes_;
-        scratch_.reset();
+        releaseScratch();
         return result;
     }
     if (timedOut_ || outOfTime() || nodes_ >= nodeLimit) {
         result.decided = false;
         result.nodes = nodes_;
-        scratch_.reset();
+        releaseScratch();
         return result;
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
@@ -561,12 +582,12 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         const int q = tryQuick(quickRun++, kQuickNodes);
         if (q != 0) {
             memo_.reset();
-            scratch_.reset();
+            releaseScratch();
             return result;
         }
     }
     memo_.reset();
-    scratch_.reset();
+    releaseScratch();
     result.decided = !aborted_;
     result.nodes = nodes_;
     if (result.solvable) result.moves = path_;
@@ -812,14 +833,15 @@ bool Solver::quick(int depth) {
         return false;
     }
     uint64_t& seen = sc.quickMemo[hash_ & (sc.quickMemo.size() - 1)];
-    if (seen == hash_) {
+    const uint64_t key = hash_ ^ sc.salt;
+    if (seen == key) {
         undo();
         return false;
     }
     // the cheap proofs only: probing here costs more than it saves
     probeHere_ = pairProbe_ = false;
     if (stuck()) {
-        seen = hash_;
+        seen = key;
         undo();
         return false;
     }
@@ -861,7 +883,7 @@ bool Solver::quick(int depth) {
         path_.pop_back();
         if (quickNodes_ > quickLimit_) break;
     }
-    if (quickNodes_ <= quickLimit_) seen = hash_;
+    if (quickNodes_ <= quickLimit_) seen = key;
     undo();
     return false;
 }
