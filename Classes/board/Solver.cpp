@@ -21,11 +21,12 @@ constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches: how many boards each
-// Each is a greedy play with a little backing up (a clearing takes some 40 to 70 boards); all but
-// the first (which runs before the walk over pairings, the others between the exact search's runs)
-// have their choices shaken by noise. A board the first misses is left to the walk, which clears
-// most such boards for less than more plain searches would.
-constexpr uint64_t kQuickNodes = 60;
+// Each is a greedy play with a little backing up and no proofs (a clearing that needs no backing up
+// takes some 30 to 40 boards); all but the first (which runs before the walk over pairings, the
+// others between the exact search's runs) have their choices shaken by noise. A board the first
+// misses is left to the walk, which clears most such boards for less than a longer plain search or
+// its proofs would.
+constexpr uint64_t kQuickNodes = 40;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
 // the walk over pairings: how many greedy plays at most, and how many of them cost one board of the
@@ -35,8 +36,9 @@ constexpr uint64_t kWalkPlaysPerBoard = 16;
 // the walk keeps a change that clears fewer tiles this often in a hundred, so it does not sit on a
 // pairing no single change improves
 constexpr uint64_t kWalkWorseKept = 2;
-// the shortest run of the search, in boards: longer than the path of an easy clearing
-constexpr uint64_t kUnit = 256;
+// the shortest run of the search, in boards: longer than the path of an easy clearing, short enough
+// that a run led astray early gives way soon to one with other choices
+constexpr uint64_t kUnit = 128;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
 int lubyExponent(uint64_t i) {
     for (;;) {
@@ -838,13 +840,8 @@ bool Solver::quick(int depth) {
         undo();
         return false;
     }
-    // the cheap proofs only: probing here costs more than it saves
-    probeHere_ = pairProbe_ = false;
-    if (stuck()) {
-        seen = key;
-        undo();
-        return false;
-    }
+    // No proofs here: even the cheap ones cost more than the boards they save, and a board this
+    // search misses goes on to the walk over pairings, which clears most of them quickly.
     level.moves.clear();
     for (int k = 0; k < kinds_; ++k) {
         const int count = freeCount[k];

@@ -4,8 +4,8 @@
 // half a tile, and the left or the right side empty.
 //
 // First a short plain search over moves (cheap order, no proofs, a forgetting memo of hashes) tries
-// to clear the board: most boards clear that way at once, and a clearing found is played for real,
-// so it needs no proof. When it fails, a walk over whole pairings tries next: every kind paired
+// to clear the board: a fifth of the uniform turtle deals clear that way at once, and a clearing
+// found is played for real, so it needs no proof. When it fails, a walk over whole pairings tries next: every kind paired
 // off, the board played greedily (a pair leaves once both of its tiles are free, which costs a
 // small part of a search's board), and where that play sticks, one kind with a tile free there is
 // paired another way, kept unless fewer tiles leave. It starts from the pairs of the plain search
