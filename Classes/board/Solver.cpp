@@ -39,6 +39,10 @@ constexpr uint64_t kWalkWorseKept = 2;
 // the shortest run of the search, in boards: longer than the path of an easy clearing, short enough
 // that a run led astray early gives way soon to one with other choices
 constexpr uint64_t kUnit = 128;
+// Once the exact search has taken this many boards, its next run is its last, with all the budget
+// left: a board still open by then is most often stuck, and the proof of that only grows with every
+// run that starts it again from the top.
+constexpr uint64_t kLastRunAfter = 1000;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
 int lubyExponent(uint64_t i) {
     for (;;) {
@@ -569,12 +573,12 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
-    // the boards proven stuck stay in the memo, so no restart repeats that work. The last run has
-    // whatever budget is left.
+    // the boards proven stuck stay in the memo, so no restart repeats that work. The last run (the
+    // first to start after kLastRunAfter boards) has whatever budget is left.
     for (attempt_ = 0;; ++attempt_) {
         const uint64_t spent = nodes_;
         const uint64_t budget = kUnit << lubyExponent(static_cast<uint64_t>(attempt_) + 1);
-        const bool last = spent + budget >= nodeLimit;
+        const bool last = spent + budget >= nodeLimit || spent - proverStart_ >= kLastRunAfter;
         limit_ = last ? nodeLimit : spent + budget;
         aborted_ = false;
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);

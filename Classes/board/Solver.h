@@ -38,7 +38,8 @@
 //   branching on the rest; of its ways, the one the walk's best pairing gave it goes first;
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
 //   table, with a plain search between runs, so that one bad early choice does not hold the search
-//   for long;
+//   for long; after some 1,000 boards, one last run (a board still open by then is most often
+//   stuck, and restarts only make its proof longer);
 // - a budget of boards and of time: out of either, the answer is "undecided", never a guess.
 // Kinds with more than four tiles (large maps) are searched move by move.
 #include <chrono>
