@@ -937,32 +937,44 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         if (allowed[k] >> w & 1) pairBy(k, w);
     }
     // A play is kept as its pairs in the order they left and, every kSnap pairs, the board before
-    // the next one (blocker counts, the tiles gone, and the tiles present and free as a bit set).
-    // Paired another way, a kind leaves every pair before its own first one as it was, so the play
-    // of the new pairing starts from there.
+    // the next one: per tile, its blocker counts (on it, on its left, on its right, a byte each) and
+    // whether it is gone, packed in one word, then the tiles present and free as a bit set. Paired
+    // another way, a kind leaves every pair before its own first one as it was, so the play of the
+    // new pairing starts from there.
     constexpr size_t kSnap = 4;
-    const size_t byteWords = (static_cast<size_t>(4 * n_) + sizeof(Word) - 1) / sizeof(Word);
-    const size_t stateWords = byteWords + static_cast<size_t>(words_);
+    constexpr uint32_t kGone = uint32_t{1} << 24;
+    for (int e = 0; e < 3 * n_; ++e)
+        if (blockers_[e] > 255) return false;   // no such board in the game; the searches take it
+    const size_t stateWords = static_cast<size_t>(n_) + static_cast<size_t>((n_ + 31) / 32);
     const size_t blocks = static_cast<size_t>(n_) / 2 / kSnap + 2;
-    std::vector<Word> snaps(blocks * stateWords), nextSnaps(blocks * stateWords), state(stateWords, 0);
-    uint8_t* sim = reinterpret_cast<uint8_t*>(state.data());
-    uint8_t* gone = sim + 3 * n_;
-    Word* ready = state.data() + byteWords;   // present and free: only tiles on it can leave next
-    auto freeNow = [&](int t) { return sim[3 * t] == 0 && (sim[3 * t + 1] == 0 || sim[3 * t + 2] == 0); };
-    for (int e = 0; e < 3 * n_; ++e) sim[e] = static_cast<uint8_t>(std::min(blockers_[e], 255));
-    for (int t = 0; t < n_; ++t)
-        if (freeNow(t)) ready[t >> 6] |= Word{1} << (t & 63);
+    std::vector<uint32_t> snaps(blocks * stateWords), nextSnaps(blocks * stateWords), state(stateWords, 0);
+    uint32_t* count = state.data();
+    uint32_t* ready = count + n_;   // present and free: only tiles on it can leave next
+    // present and free, read from a tile's packed word
+    auto freeNow = [](uint32_t c) { return c < kGone && (c & 0xFF) == 0 && ((c & 0xFF00) == 0 || (c & 0xFF0000) == 0); };
+    for (int t = 0; t < n_; ++t) {
+        count[t] = static_cast<uint32_t>(blockers_[3 * t] | blockers_[3 * t + 1] << 8 | blockers_[3 * t + 2] << 16);
+        if (freeNow(count[t])) ready[t >> 5] |= uint32_t{1} << (t & 31);
+    }
     std::copy(state.begin(), state.end(), snaps.begin());
+    // the links as the tile each leaving tile counts against and by how much in its packed word
+    std::vector<int> depTile(deps_.size());
+    std::vector<uint32_t> depStep(deps_.size());
+    for (size_t i = 0; i < deps_.size(); ++i) {
+        depTile[i] = deps_[i] / 3;
+        depStep[i] = uint32_t{1} << (8 * (deps_[i] % 3));
+    }
     std::vector<std::pair<int, int>> order, nextOrder;
     std::vector<size_t> firstOf(kinds_);
     // a tile leaves: off the board, and the tiles it held back that are free now are ready
     auto leave = [&](int x, auto&& onReady) {
-        gone[x] = 1;
-        ready[x >> 6] &= ~(Word{1} << (x & 63));
+        count[x] |= kGone;
+        ready[x >> 5] &= ~(uint32_t{1} << (x & 31));
         for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
-            const int e = deps_[i], u = e / 3;
-            if (--sim[e] == 0 && !gone[u] && freeNow(u)) {
-                ready[u >> 6] |= Word{1} << (u & 63);
+            const int u = depTile[i];
+            const uint32_t step = depStep[i], c = count[u] -= step;
+            if ((c & step * 0xFF) == 0 && freeNow(c)) {
+                ready[u >> 5] |= uint32_t{1} << (u & 31);
                 onReady(u);
             }
         }
@@ -976,17 +988,17 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         ++*used;
         firstBlock = (at + kSnap - 1) / kSnap;
         size_t top = 0;
-        for (int w = 0; w < words_; ++w)
-            for (Word bits = ready[w]; bits; bits &= bits - 1) stack[top++] = w * 64 + __builtin_ctzll(bits);
+        for (int w = 0; w < (n_ + 31) / 32; ++w)
+            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) stack[top++] = w * 32 + __builtin_ctz(bits);
         auto push = [&](int u) { stack[top++] = u; };
         while (top > 0) {
             const int t = stack[--top];
             const int p = mate[t];
-            if (gone[t] || gone[p] || !freeNow(p)) continue;
+            if (count[t] >= kGone || !freeNow(count[p])) continue;
             if (at % kSnap == 0) snapAt(at);
             nextOrder.emplace_back(t, p);
             ++at;
-            gone[p] = 1;   // so that leaving t does not make p ready again
+            count[p] |= kGone;   // so that leaving t does not make p ready again
             leave(t, push);
             leave(p, push);
         }
@@ -1008,9 +1020,9 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     auto noteChanges = [&] {
         changes.clear();
         std::fill(seen.begin(), seen.end(), uint8_t{0});
-        for (int w = 0; w < words_; ++w)
-            for (Word bits = ready[w]; bits; bits &= bits - 1) {
-                const int k = kindOf_[w * 64 + __builtin_ctzll(bits)];
+        for (int w = 0; w < (n_ + 31) / 32; ++w)
+            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) {
+                const int k = kindOf_[w * 32 + __builtin_ctz(bits)];
                 if (seen[k]) continue;
                 seen[k] = 1;
                 for (int v = 1; v <= 3; ++v)
@@ -1034,7 +1046,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         std::copy_n(snaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords), stateWords, state.begin());
         nextOrder.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first));
         for (size_t i = block * kSnap; i < first; ++i) {
-            gone[order[i].second] = 1;
+            count[order[i].second] |= kGone;
             leave(order[i].first, [](int) {});
             leave(order[i].second, [](int) {});
         }
