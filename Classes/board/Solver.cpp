@@ -337,11 +337,13 @@ Solver::Solver(std::vector<SolverTile> tiles)
             for (int w = 0; w < words_; ++w) m[w] |= freeMask_[(static_cast<size_t>(3 * t) + r) * words_ + w];
     }
     // per tile: the tiles of its kind and of the kinds of the tiles it lies on or beside
+    std::vector<Word> ofKind(static_cast<size_t>(kinds_) * words_, 0);
+    for (int t = 0; t < n_; ++t) ofKind[static_cast<size_t>(kindOf_[t]) * words_ + (t >> 6)] |= Word{1} << (t & 63);
     wakes_.assign(static_cast<size_t>(n_) * words_, 0);
     for (int t = 0; t < n_; ++t) {
         Word* m = &wakes_[static_cast<size_t>(t) * words_];
         auto addKind = [&](int k) {
-            for (int i = kindFirst_[k]; i < kindFirst_[k + 1]; ++i) m[kindFlat_[i] >> 6] |= Word{1} << (kindFlat_[i] & 63);
+            for (int w = 0; w < words_; ++w) m[w] |= ofKind[static_cast<size_t>(k) * words_ + w];
         };
         addKind(kindOf_[t]);
         for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) addKind(kindOf_[deps_[i] / 3]);
