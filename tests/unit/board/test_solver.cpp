@@ -108,6 +108,41 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     EXPECT_GT(unsolvable, 100);
 }
 
+// A solve reuses what the last one on its thread built for the same places, and its scratch: deals
+// of one set of places with other kinds, other places of the same count, and boards of other sizes,
+// taken in turn, must each still get the exhaustive search's answer.
+TEST(Solver, BoardsInTurnOnOneThreadKeepTheirOwnAnswers) {
+    std::mt19937 rng(777);
+    int checked = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<SolverTile> a = randomBoard(rng, 16, 4);
+        const std::vector<SolverTile> b = randomBoard(rng, 16, 4);
+        const std::vector<SolverTile> c = randomBoard(rng, round % 2 ? 24 : 12, 4);
+        std::vector<std::vector<SolverTile>> turn = {a, b, a, c, a};
+        // a's places dealt other kinds on its second and third turn
+        for (size_t i : {size_t{2}, size_t{4}}) {
+            std::vector<int> kinds;
+            for (const SolverTile& t : turn[i]) kinds.push_back(t.type);
+            std::shuffle(kinds.begin(), kinds.end(), rng);
+            for (size_t j = 0; j < kinds.size(); ++j) turn[i][j].type = kinds[j];
+        }
+        for (const std::vector<SolverTile>& tiles : turn) {
+            std::vector<char> present(tiles.size(), 1);
+            std::set<std::vector<char>> dead;
+            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
+            Solver solver(tiles);
+            const SolveResult r = solver.solve();
+            ASSERT_TRUE(r.decided);
+            ASSERT_EQ(r.solvable, expected) << "round " << round << ", " << tiles.size() << " tiles";
+            if (r.solvable) {
+                EXPECT_TRUE(replays(tiles, r.moves));
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 200);
+}
+
 namespace {
 LevelMap turtle() {
     std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
