@@ -21,12 +21,15 @@ constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the plain searches: how many boards each
-// Each is a greedy play with a little backing up and no proofs (a clearing that needs no backing up
-// takes some 30 to 40 boards); all but the first (which runs before the walk over pairings, the
-// others between the exact search's runs) have their choices shaken by noise. A board the first
-// misses is left to the walk, which clears most such boards for less than a longer plain search or
-// its proofs would.
+// Each is a greedy play with a little backing up (a clearing that needs no backing up takes some 30
+// to 40 boards on the turtle); all but the first (which runs before the walk over pairings, the
+// others between the exact search's runs) have their choices shaken by noise. Where every kind has
+// at most four tiles, a board the first misses is left to the walk, which clears most such boards
+// for less than a longer plain search or the cheap proofs in it would: so there it runs short and
+// without proofs. A board with a larger kind gets no walk and its search goes move by move, so
+// there the plain searches run longer and with the cheap proofs.
 constexpr uint64_t kQuickNodes = 40;
+constexpr uint64_t kQuickNodesLargeKinds = 60;
 // the noise: a move's weight is scaled by 4 and up to this much is added at random
 constexpr uint64_t kQuickNoise = 200;
 // the walk over pairings: how many greedy plays at most, and how many of them cost one board of the
@@ -39,9 +42,10 @@ constexpr uint64_t kWalkWorseKept = 2;
 // the shortest run of the search, in boards: longer than the path of an easy clearing, short enough
 // that a run led astray early gives way soon to one with other choices
 constexpr uint64_t kUnit = 128;
-// Once the exact search has taken this many boards, its next run is its last, with all the budget
-// left: a board still open by then is most often stuck, and the proof of that only grows with every
-// run that starts it again from the top.
+// Once the exact search over pairings has taken this many boards, its next run is its last, with all
+// the budget left: a board still open by then is most often stuck, and the proof of that only grows
+// with every run that starts it again from the top. (A search move by move, for a board with a
+// larger kind, keeps restarting: its long runs are what the restarts cut short.)
 constexpr uint64_t kLastRunAfter = 1000;
 // Luby's sequence of run lengths 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ..., as powers of two (i from 1)
 int lubyExponent(uint64_t i) {
@@ -440,6 +444,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     aborted_ = false;
     path_.clear();
 
+    largeKinds_ = false;
+    for (const auto& group : tilesOfKind_) largeKinds_ |= group.size() > 4;
     SolveResult result;
     // a kind with an odd number of tiles can never be cleared
     for (const auto& group : tilesOfKind_)
@@ -533,7 +539,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     deepest_.clear();
     hint_.clear();
     int quickRun = 0;
-    if (tryQuick(quickRun++, kQuickNodes) == 1) {
+    const uint64_t quickBoards = largeKinds_ ? kQuickNodesLargeKinds : kQuickNodes;
+    if (tryQuick(quickRun++, quickBoards) == 1) {
         releaseScratch();
         return result;
     }
@@ -580,14 +587,14 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     for (attempt_ = 0;; ++attempt_) {
         const uint64_t spent = nodes_;
         const uint64_t budget = kUnit << lubyExponent(static_cast<uint64_t>(attempt_) + 1);
-        const bool last = spent + budget >= nodeLimit || spent - proverStart_ >= kLastRunAfter;
+        const bool last = spent + budget >= nodeLimit || (!largeKinds_ && spent - proverStart_ >= kLastRunAfter);
         limit_ = last ? nodeLimit : spent + budget;
         aborted_ = false;
         rng_ = 0x2545F4914F6CDD1Dull * (attempt_ + 1);
         result.solvable = search(0);
         if (result.solvable || !aborted_ || last || timedOut_) break;
         // between runs, a plain search with new choices: cheap, and now and then it clears
-        const int q = tryQuick(quickRun++, kQuickNodes);
+        const int q = tryQuick(quickRun++, quickBoards);
         if (q != 0) {
             memo_.reset();
             releaseScratch();
@@ -846,8 +853,17 @@ bool Solver::quick(int depth) {
         undo();
         return false;
     }
-    // No proofs here: even the cheap ones cost more than the boards they save, and a board this
-    // search misses goes on to the walk over pairings, which clears most of them quickly.
+    // Where the walk over pairings takes the boards this search misses, no proofs: even the cheap
+    // ones cost more than the boards they save. Elsewhere the cheap proofs only (probing here costs
+    // more than it saves).
+    if (largeKinds_) {
+        probeHere_ = pairProbe_ = false;
+        if (stuck()) {
+            seen = key;
+            undo();
+            return false;
+        }
+    }
     level.moves.clear();
     for (int k = 0; k < kinds_; ++k) {
         const int count = freeCount[k];

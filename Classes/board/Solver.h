@@ -3,14 +3,15 @@
 // free pairs of one kind? Free means what the game's tiles mean by it: nothing on top, even by
 // half a tile, and the left or the right side empty.
 //
-// First a short plain search over moves (cheap order, no proofs, a forgetting memo of hashes) tries
-// to clear the board: a fifth of the uniform turtle deals clear that way at once, and a clearing
-// found is played for real, so it needs no proof. When it fails, a walk over whole pairings tries next: every kind paired
-// off, the board played greedily (a pair leaves once both of its tiles are free, which costs a
-// small part of a search's board), and where that play sticks, one kind with a tile free there is
-// paired another way, kept unless fewer tiles leave. It starts from the pairs of the plain search
-// and clears most of the boards that missed. Only when it fails too do the probes of the dealt
-// board and the exact search below run.
+// First a short plain search over moves (cheap order, a forgetting memo of hashes) tries to clear
+// the board: a fifth of the uniform turtle deals clear that way at once, and a clearing found is
+// played for real, so it needs no proof. When it fails, a walk over whole pairings tries next: every
+// kind paired off, the board played greedily (a pair leaves once both of its tiles are free, which
+// costs a small part of a search's board), and where that play sticks, one kind with a tile free
+// there is paired another way, kept unless fewer tiles leave. It starts from the pairs of the plain
+// search and clears most of the boards that missed. Only when it fails too do the probes of the
+// dealt board and the exact search below run. A board with a kind of more than four tiles (some
+// large maps) gets no walk; its plain search runs longer and with the cheap proofs instead.
 //
 // The exact search decides pairings rather than moves. Once it is settled which tile goes with which,
 // taking any settled pair as soon as both of its tiles are free is never wrong (taking tiles only
@@ -143,6 +144,7 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     uint64_t quickNodes_ = 0, quickLimit_ = 0;
     bool quickShuffle_ = false;                 // quick() shakes its move order with noise
+    bool largeKinds_ = false;                   // some kind has more than four tiles (no walk then)
     uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
     bool rootPairsDone_ = false;                // the root's probes of two kinds together have run
     std::vector<int> weight_;                   // per tile: how much it holds back
