@@ -144,14 +144,15 @@ TEST(Solver, BoardsInTurnOnOneThreadKeepTheirOwnAnswers) {
 }
 
 namespace {
-LevelMap turtle() {
-    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/tests/data/maps/turtle.map", std::ios::binary);
+LevelMap mapAt(const std::string& path) {
+    std::ifstream in(std::string(MAHJONG_SOURCE_DIR) + "/" + path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LevelMap map;
     std::string reason;
-    EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << reason;
+    EXPECT_TRUE(LevelMap::read(bytes.data(), bytes.size(), map, reason)) << path << ": " << reason;
     return map;
 }
+LevelMap turtle() { return mapAt("tests/data/maps/turtle.map"); }
 
 // the uniform deal of mahjong-tool solve --uniform --seed N
 std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
@@ -166,6 +167,37 @@ std::vector<SolverTile> uniformDeal(const LevelMap& map, long seed) {
     return tiles;
 }
 }  // namespace
+
+// The largest shipped map has kinds of six tiles: no walk over pairings then, and the search goes
+// move by move, so the plain searches with their cheap proofs and the restarts carry it. Its
+// first 20 deals as shown take some 10,000 boards in all; without those, over 800,000, four of them
+// undecided.
+TEST(Solver, DecidesDealsOfAMapWithKindsOfSixInFewBoards) {
+    const LevelMap map = mapAt("res/map/4_71.map");
+    uint64_t boards = 0;
+    for (long seed = 1; seed <= 20; ++seed) {
+        const board::Board dealt = board::Board::provenDeal(map, seed);
+        std::vector<SolverTile> tiles;
+        std::map<int, int> ofKind;
+        for (int i : dealt.order()) {
+            const board::Tile& t = dealt.tile(i);
+            tiles.push_back({t.pos.x, t.pos.y, t.pos.z, t.kind});
+            ++ofKind[t.kind];
+        }
+        bool six = false;
+        for (const auto& [kind, count] : ofKind) six |= count > 4;
+        ASSERT_TRUE(six) << "the map no longer has a kind of more than four tiles";
+        Solver solver(tiles);
+        const SolveResult r = solver.solve(200'000);
+        ASSERT_TRUE(r.decided) << "deal " << seed;
+        EXPECT_TRUE(r.solvable) << "deal " << seed;
+        if (r.solvable) {
+            EXPECT_TRUE(replays(tiles, r.moves)) << "deal " << seed;
+        }
+        boards += r.nodes;
+    }
+    EXPECT_LT(boards, 60'000u);
+}
 
 // Deals that once took the search millions of boards: 62, 486 and 7719 are dead, 30 and 169 clear.
 // 7719 is dead before any search once loose play lets a tile leave only with a partner its kind's
