@@ -206,6 +206,8 @@ struct Solver::Layout {
     std::vector<board::Pos> places;
     std::vector<std::vector<int>> leftOf, rightOf, leftN, rightN;
     std::vector<int> depStart, deps, blockers, weight;
+    std::vector<int> depTile;           // the same links as the tile counted against ...
+    std::vector<uint32_t> depStep;      // ... and the step off its packed counts (see walk)
     std::vector<Word> freeMask, below;
     std::vector<uint64_t> zobrist, zobristMark;
 };
@@ -243,6 +245,10 @@ std::shared_ptr<const Solver::Layout> Solver::layoutOf(const std::vector<SolverT
         for (int u : l->rightOf[t]) deps.push_back(3 * u + 2);
     }
     depStart[n] = static_cast<int>(deps.size());
+    for (int e : deps) {
+        l->depTile.push_back(e / 3);
+        l->depStep.push_back(uint32_t{1} << (8 * (e % 3)));
+    }
     l->blockers.assign(static_cast<size_t>(3 * n), 0);
     for (int e : deps) ++l->blockers[e];
     // the same as bit sets, for the probes' free test: per tile, the tiles on it, on its left and
@@ -324,15 +330,21 @@ Solver::Solver(std::vector<SolverTile> tiles)
     // when it leaves: at most n + 3n + 4n (largest - 1)
     workBound_ = static_cast<size_t>(n_) * (4 + 4 * (largest > 0 ? largest - 1 : 0)) + 1;
 
-    // the flat links, copied: the hot loops read them as the solver's own
-    depStart_ = layout_->depStart;
-    deps_ = layout_->deps;
-    freeMask_ = layout_->freeMask;
-    below_ = layout_->below;
-    weight_ = layout_->weight;
-    zobrist_ = layout_->zobrist;
-    zobristMark_ = layout_->zobristMark;
-    // per kind: its tiles and the tiles on or beside any of them
+    // the layout's links, read in place
+    depStart_ = layout_->depStart.data();
+    deps_ = layout_->deps.data();
+    freeMask_ = layout_->freeMask.data();
+    below_ = layout_->below.data();
+    weight_ = layout_->weight.data();
+    zobrist_ = layout_->zobrist.data();
+    zobristMark_ = layout_->zobristMark.data();
+}
+
+// What loose play reads beyond the layout, made once, before the first: per kind its tiles and the
+// tiles on or beside any of them, and per tile the tiles of its kind and of the kinds of the tiles
+// it lies on or beside.
+void Solver::prepareLoose() {
+    if (!nearKind_.empty()) return;
     nearKind_.assign(static_cast<size_t>(kinds_) * words_, 0);
     for (int t = 0; t < n_; ++t) {
         Word* m = &nearKind_[static_cast<size_t>(kindOf_[t]) * words_];
@@ -340,7 +352,6 @@ Solver::Solver(std::vector<SolverTile> tiles)
         for (int r = 0; r < 3; ++r)
             for (int w = 0; w < words_; ++w) m[w] |= freeMask_[(static_cast<size_t>(3 * t) + r) * words_ + w];
     }
-    // per tile: the tiles of its kind and of the kinds of the tiles it lies on or beside
     std::vector<Word> ofKind(static_cast<size_t>(kinds_) * words_, 0);
     for (int t = 0; t < n_; ++t) ofKind[static_cast<size_t>(kindOf_[t]) * words_ + (t >> 6)] |= Word{1} << (t & 63);
     wakes_.assign(static_cast<size_t>(n_) * words_, 0);
@@ -976,12 +987,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     }
     std::copy(state.begin(), state.end(), snaps.begin());
     // the links as the tile each leaving tile counts against and by how much in its packed word
-    std::vector<int> depTile(deps_.size());
-    std::vector<uint32_t> depStep(deps_.size());
-    for (size_t i = 0; i < deps_.size(); ++i) {
-        depTile[i] = deps_[i] / 3;
-        depStep[i] = uint32_t{1} << (8 * (deps_[i] % 3));
-    }
+    const int* depTile = layout_->depTile.data();
+    const uint32_t* depStep = layout_->depStep.data();
     std::vector<std::pair<int, int>> order, nextOrder;
     std::vector<size_t> firstOf(kinds_);
     // a tile leaves: off the board, and the tiles it held back that are free now are ready
@@ -1121,6 +1128,7 @@ int Solver::weightNow(int t) const {
 }
 
 bool Solver::stuck() {
+    prepareLoose();
     Scratch& sc = *scratch_;
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     int* mateCount = sc.mateCount.data();
@@ -1389,7 +1397,7 @@ bool Solver::looseClears() {
             if (partOfLast) {
                 const Word* live = sc.live.data();
                 stoppedOn = ((live[t >> 6] >> (t & 63)) & 1) &&
-                            freeIn(freeMask_.data() + static_cast<size_t>(t) * 3 * words_, live, words_);
+                            freeIn(freeMask_ + static_cast<size_t>(t) * 3 * words_, live, words_);
             } else {
                 stoppedOn = !sc.gone[t] && sc.sim[3 * t] == 0 && (sc.sim[3 * t + 1] == 0 || sc.sim[3 * t + 2] == 0);
             }
@@ -1432,8 +1440,8 @@ bool Solver::loosePlay() {
     const int* kindOf = kindOf_.data();
     const int* kindFirst = kindFirst_.data();
     const int* kindFlat = kindFlat_.data();
-    const int* depStart = depStart_.data();
-    const int* deps = deps_.data();
+    const int* depStart = depStart_;
+    const int* deps = deps_;
     const int* mateSlot = sc.mateSlot.data();
     const int* mateCount = sc.mateCount.data();
     const int* mates = sc.mates.data();
@@ -1537,7 +1545,7 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* ord
     std::copy(start, start + words, live);
     const uint8_t* watched = sc.watched.data();
     Word* heldBits = sc.heldBits.data();   // the held tiles
-    const Word* masks = freeMask_.data();
+    const Word* masks = freeMask_;
     const Word* nearKind = nearKind_.data();
     const Word* wakes = wakes_.data();
     const int* pairOf = sc.pairOf.data();

@@ -86,6 +86,7 @@ private:
     int weightNow(int t) const;
     int wayOf(int kind, int a, int b) const;
     bool stuck();
+    void prepareLoose();
     bool looseClears();
     void setPairs(bool on);
     bool loosePlay();
@@ -121,8 +122,11 @@ private:
     const std::vector<std::vector<int>>& rightOf_;
     const std::vector<std::vector<int>>& leftN_;   // per tile: its neighbours on the left, on the right
     const std::vector<std::vector<int>>& rightN_;
-    std::vector<int> depStart_, deps_;          // the links flat: see the constructor
-    std::vector<Word> freeMask_;                // the same links as bit sets: see the constructor
+    // read from the layout: the links flat and as bit sets (see layoutOf)
+    const int* depStart_ = nullptr;
+    const int* deps_ = nullptr;
+    const Word* freeMask_ = nullptr;
+    // made for the first loose play (see prepareLoose): most boards clear before any
     std::vector<Word> nearKind_;                // per kind: its tiles and those on or beside them
     std::vector<Word> wakes_;                   // per tile: the tiles a probe looks at again when it leaves
     std::vector<int> blockers_;                 // per tile: present tiles on it, on its left, on its right
@@ -135,8 +139,9 @@ private:
     // The board as the memo sees it: the present tiles as a bit set, then, for every settled kind,
     // a bit on the partner of its lowest tile (which names the pairing).
     std::vector<Word> bits_;
-    std::vector<Word> below_;                   // per tile: present tiles it lies on, directly or not
-    std::vector<uint64_t> zobrist_, zobristMark_;
+    const Word* below_ = nullptr;               // per tile: present tiles it lies on, directly or not
+    const uint64_t* zobrist_ = nullptr;
+    const uint64_t* zobristMark_ = nullptr;
     uint64_t hash_ = 0;
     int remaining_ = 0;
     uint64_t nodes_ = 0, limit_ = 0;
@@ -147,7 +152,7 @@ private:
     bool largeKinds_ = false;                   // some kind has more than four tiles (no walk then)
     uint64_t proverStart_ = 0;                  // nodes_ when the exact search began
     bool rootPairsDone_ = false;                // the root's probes of two kinds together have run
-    std::vector<int> weight_;                   // per tile: how much it holds back
+    const int* weight_ = nullptr;               // per tile: how much it holds back
     // per kind: how often it stood in the way, counted over the whole search (restarts included) —
     // each time loose play stopped with one of its tiles free, and each pairing of it a probe ruled
     // out. The search branches on the kind with the most trouble for its ways left.
