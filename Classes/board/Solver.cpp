@@ -462,10 +462,14 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     for (const auto& group : tilesOfKind_)
         if (group.size() % 2 != 0) return result;
 
-    // the last solve's scratch on this thread, if there is one: its memory serves again
+    // the last solve's scratch on this thread, if there is one: its memory serves again, and this
+    // solve's goes back for the next however it returns
     static thread_local std::unique_ptr<Scratch> spare;
     scratch_ = spare ? std::move(spare) : std::make_unique<Scratch>();
-    auto releaseScratch = [&] { spare = std::move(scratch_); };
+    struct GiveBack {
+        std::unique_ptr<Scratch>& held;
+        ~GiveBack() { spare = std::move(held); }
+    } giveBack{scratch_};
     Scratch& own = *scratch_;
     own.undo.clear();
     own.pairs.clear();
@@ -544,17 +548,13 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         }
         return 0;
     };
-    // Most boards clear at the first plain search, and most of the rest at the walk over pairings,
-    // so both run before anything else; out of budget, only the probes below still run (they cost
-    // no boards).
+    // Most boards clear at the first plain search or at the walk over pairings, so both run before
+    // anything else; out of budget, only the probes below still run (they cost no boards).
     deepest_.clear();
     hint_.clear();
     int quickRun = 0;
     const uint64_t quickBoards = largeKinds_ ? kQuickNodesLargeKinds : kQuickNodes;
-    if (tryQuick(quickRun++, quickBoards) == 1) {
-        releaseScratch();
-        return result;
-    }
+    if (tryQuick(quickRun++, quickBoards) == 1) return result;
     {
         // the walk's plays, counted in boards, within what the budget has left
         const uint64_t left = nodeLimit - std::min(nodeLimit, nodes_);
@@ -567,7 +567,6 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
             result.decided = true;
             result.nodes = nodes_;
             result.moves = path_;
-            releaseScratch();
             return result;
         }
     }
@@ -579,13 +578,11 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     if (stuck()) {
         result.decided = true;
         result.nodes = nodes_;
-        releaseScratch();
         return result;
     }
     if (timedOut_ || outOfTime() || nodes_ >= nodeLimit) {
         result.decided = false;
         result.nodes = nodes_;
-        releaseScratch();
         return result;
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
@@ -608,12 +605,10 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         const int q = tryQuick(quickRun++, quickBoards);
         if (q != 0) {
             memo_.reset();
-            releaseScratch();
             return result;
         }
     }
     memo_.reset();
-    releaseScratch();
     result.decided = !aborted_;
     result.nodes = nodes_;
     if (result.solvable) result.moves = path_;
@@ -924,9 +919,7 @@ bool Solver::quick(int depth) {
 // more than four tiles are left to the searches.
 bool Solver::walk(uint64_t plays, uint64_t* used) {
     *used = 0;
-    if (plays == 0 || remaining_ != n_) return false;
-    for (int k = 0; k < kinds_; ++k)
-        if (tilesOfKind_[k].size() > 4) return false;
+    if (plays == 0 || remaining_ != n_ || largeKinds_) return false;
     std::vector<int> mate(n_, -1), way(kinds_, 0), stack(static_cast<size_t>(4 * n_));
     std::vector<uint8_t> allowed(kinds_, 0), seen(kinds_);
     auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };

@@ -66,8 +66,9 @@ public:
     ~Solver();
     // Decides the board, or gives up undecided once nodeLimit boards have been searched or msLimit
     // milliseconds have passed (0: no time limit). The memory it uses is fixed: about 8 MB for the
-    // table of stuck boards, and scratch that grows with the square of the tile count (some 200 KB
-    // for 144 tiles, some 2 MB for 400).
+    // table of stuck boards, and scratch that grows with the square of the tile count (some 300 KB
+    // for 144 tiles, some 2 MB for 400). The scratch, and what depends only on where the tiles lie,
+    // stay with the thread for its next solve.
     SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
