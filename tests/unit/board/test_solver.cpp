@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "Board.h"
 #include "LevelMap.h"
@@ -79,6 +80,21 @@ std::vector<SolverTile> randomBoard(std::mt19937& rng, int count, int perKind) {
     return tiles;
 }
 
+// Solves the board and holds the answer to the exhaustive search's, and a clearing to a replay under
+// the free rule; *clears gets the exhaustive search's answer. `which` names the board on a failure.
+void matchesExhaustiveSearch(const std::vector<SolverTile>& tiles, const std::string& which, bool* clears) {
+    std::vector<char> present(tiles.size(), 1);
+    std::set<std::vector<char>> dead;
+    *clears = bruteForce(tiles, modelOf(tiles), present, dead);
+    Solver solver(tiles);
+    const SolveResult r = solver.solve();
+    ASSERT_TRUE(r.decided) << which;
+    ASSERT_EQ(r.solvable, *clears) << which;
+    if (r.solvable) {
+        EXPECT_TRUE(replays(tiles, r.moves)) << which;
+    }
+}
+
 }  // namespace
 
 TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
@@ -90,16 +106,10 @@ TEST(Solver, AgreesWithExhaustiveSearchOnSmallBoards) {
     for (const auto& size : sizes) {
         for (int i = 0; i < size.boards; ++i) {
             const std::vector<SolverTile> tiles = randomBoard(rng, size.count, size.perKind);
-            std::vector<char> present(tiles.size(), 1);
-            std::set<std::vector<char>> dead;
-            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
-            Solver solver(tiles);
-            const SolveResult r = solver.solve();
-            ASSERT_TRUE(r.decided);
-            ASSERT_EQ(r.solvable, expected) << size.count << " tiles, " << size.perKind << " a kind, board " << i;
-            if (r.solvable) {
-                EXPECT_TRUE(replays(tiles, r.moves));
-            }
+            bool expected = false;
+            ASSERT_NO_FATAL_FAILURE(matchesExhaustiveSearch(
+                tiles, std::to_string(size.count) + " tiles, " + std::to_string(size.perKind) + " a kind, board " + std::to_string(i),
+                &expected));
             (expected ? solvable : unsolvable)++;
         }
     }
@@ -127,16 +137,9 @@ TEST(Solver, BoardsInTurnOnOneThreadKeepTheirOwnAnswers) {
             for (size_t j = 0; j < kinds.size(); ++j) turn[i][j].type = kinds[j];
         }
         for (const std::vector<SolverTile>& tiles : turn) {
-            std::vector<char> present(tiles.size(), 1);
-            std::set<std::vector<char>> dead;
-            const bool expected = bruteForce(tiles, modelOf(tiles), present, dead);
-            Solver solver(tiles);
-            const SolveResult r = solver.solve();
-            ASSERT_TRUE(r.decided);
-            ASSERT_EQ(r.solvable, expected) << "round " << round << ", " << tiles.size() << " tiles";
-            if (r.solvable) {
-                EXPECT_TRUE(replays(tiles, r.moves));
-            }
+            bool expected = false;
+            ASSERT_NO_FATAL_FAILURE(matchesExhaustiveSearch(
+                tiles, "round " + std::to_string(round) + ", " + std::to_string(tiles.size()) + " tiles", &expected));
             ++checked;
         }
     }
