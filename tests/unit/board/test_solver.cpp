@@ -229,11 +229,11 @@ TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     }
 }
 
-// Deals the plain searches miss and the exact search took over a thousand boards to clear: the walk
-// over pairings clears them within 300, in orders the game accepts.
+// Deals the plain searches miss: the walk over pairings clears them within a budget of 300 boards
+// (seed 1 after some 2,400 of its plays), in orders the game accepts.
 TEST(Solver, WalkOverPairingsClearsDealsThePlainSearchesMiss) {
     const LevelMap map = turtle();
-    for (const long seed : {593L, 1294L, 1670L}) {
+    for (const long seed : {593L, 1294L, 1L}) {
         Solver solver(uniformDeal(map, seed));
         const SolveResult r = solver.solve(300);
         ASSERT_TRUE(r.decided) << "seed " << seed;
