@@ -20,6 +20,11 @@ constexpr uint64_t kPairProbeAfter = 4000;
 constexpr uint64_t kRootPairAfter = 200;
 // the table of stuck boards: its size in bytes
 constexpr size_t kMemoBytes = size_t{8} << 20;
+// the most sets of pairings one search learns (see learnStuck): 24 bytes each
+constexpr size_t kMaxNogoods = 4096;
+// a reason (see reason_) for a pairing ruled out by what holds for every board: the dealt board's
+// probes, or two tiles of which one lies on the other
+constexpr int kOnDealtBoard = -2;
 // the plain searches: how many boards each
 // Each is a greedy play with a little backing up (a clearing that needs no backing up takes some 30
 // to 40 boards on the turtle); all but the first (which runs before the walk over pairings, the
@@ -200,6 +205,10 @@ struct Solver::Scratch {
     std::vector<uint64_t> quickMemo;
     uint64_t salt = 0, solves = 0;
     std::vector<int> workBuf;            // loosePlay(): its stack
+    // learnStuck(): the tiles that keep one another stuck, those still to look at, where to start,
+    // and the board loose play stuck on
+    std::vector<Word> coreIn, stuckAt;
+    std::vector<int> coreTodo, seeds;
     size_t levelRoom = 0, playIntRoom = 0, playBitRoom = 0;   // what levelBlock, playInts and playBits hold
 };
 
@@ -328,6 +337,9 @@ Solver::Solver(std::vector<SolverTile> tiles)
         largest = std::max(largest, tilesOfKind_[k].size());
     }
     kindFirst_[kinds_] = static_cast<int>(kindFlat_.size());
+    indexInKind_.assign(n_, 0);
+    for (int k = 0; k < kinds_; ++k)
+        for (size_t i = 0; i < tilesOfKind_[k].size(); ++i) indexInKind_[tilesOfKind_[k][i]] = static_cast<int>(i);
     // loose play's stack: the tiles at the start (once each), a tile each time one of its three
     // blocker counts reaches 0 while it is free, and the rest of its kind with each of those and
     // when it leaves: at most n + 3n + 4n (largest - 1)
@@ -386,6 +398,16 @@ void Solver::putBack(int t) {
     for (int i = depStart_[t]; i < depStart_[t + 1]; ++i) ++blockers_[deps_[i]];
 }
 
+uint8_t Solver::pairableWays(const int* v) const {
+    uint8_t ways = 0;
+    for (int w = 1; w <= 3; ++w) {
+        int p[4];
+        byWay(v, w, p);
+        if (canPair(p[0], p[1]) && canPair(p[2], p[3])) ways = static_cast<uint8_t>(ways | 1 << w);
+    }
+    return ways;
+}
+
 int Solver::lowestOf(int kind) const {
     for (int t : tilesOfKind_[kind])
         if (present(t)) return t;
@@ -427,6 +449,8 @@ bool Solver::outOfTime() {
 
 SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     rootPairsDone_ = false;
+    learn_ = false;
+    searchDepth_ = 0;
     hasDeadline_ = msLimit > 0;
     timedOut_ = false;
     if (hasDeadline_)
@@ -529,6 +553,8 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         own.plays[i].bits = own.playBits.get() + i * static_cast<size_t>(words_);
     }
     own.heldBits.assign(words_, 0);
+    own.coreIn.assign(words_, 0);
+    own.stuckAt.assign(words_, 0);
     if (own.quickMemo.empty()) own.quickMemo.assign(size_t{1} << 14, 0);
     own.salt = 0x9E3779B97F4A7C15ull * (++own.solves);
     // one plain search; 1 when it cleared the board, -1 when the budget ran out
@@ -590,6 +616,12 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
     proverStart_ = nodes_;
+    // Learning needs every kind in one word of pairings (up to 64 kinds, of two or four tiles).
+    learn_ = kinds_ <= 64;
+    for (const auto& group : tilesOfKind_) learn_ = learn_ && (group.size() == 4 || group.size() == 2);
+    nogoods_.clear();
+    reason_.assign(static_cast<size_t>(kinds_) * 4, -1);
+    ruledOutAtRoot_ = dead_;
     // A search led astray by one early choice can spend very long below it while another order finds
     // a clearing at once. So the search restarts, run lengths following Luby's sequence (many short
     // runs, now and then a longer one), with its choices reshuffled;
@@ -714,11 +746,14 @@ bool Solver::search(int depth) {
     if (depth == 0 && pairProbe_) rootPairsDone_ = true;
     // At the root, what the probes rule out can force pairs that let the next round rule out more:
     // the probes run again until a round finds nothing new.
+    searchDepth_ = depth;
+    if (learn_ && depth > 0 && nogoodsRuleOut()) return fail(true);
     for (;;) {
         const size_t known = deadLog_.size();
         if (stuck()) return fail(true);
         if (!pairProbe_ || deadLog_.size() == known) break;
     }
+    if (depth == 0) ruledOutAtRoot_ = dead_;
 
     // freeCount is current: the last greedy pass changed nothing
     int best = -1;
@@ -925,7 +960,6 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     if (plays == 0 || remaining_ != n_ || largeKinds_) return false;
     std::vector<int> mate(n_, -1), way(kinds_, 0), stack(static_cast<size_t>(4 * n_));
     std::vector<uint8_t> allowed(kinds_, 0), seen(kinds_);
-    auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     // way w pairs the kind's first tile with its tile w, and the other two with each other
     auto pairBy = [&](int k, int w) {
         int p[4];
@@ -940,11 +974,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
             mate[v[1]] = v[0];
             continue;
         }
-        for (int w = 1; w <= 3; ++w) {
-            int p[4];
-            byWay(v.data(), w, p);
-            if (canPair(p[0], p[1]) && canPair(p[2], p[3])) allowed[k] |= static_cast<uint8_t>(1 << w);
-        }
+        allowed[k] = pairableWays(v.data());
         if (allowed[k] == 0) return false;
         pairBy(k, __builtin_ctz(allowed[k]));
     }
@@ -1126,7 +1156,6 @@ int Solver::weightNow(int t) const {
 bool Solver::stuck() {
     prepareLoose();
     Scratch& sc = *scratch_;
-    auto canPair = [&](int a, int b) { return !above(a, b) && !above(b, a); };
     int* mateCount = sc.mateCount.data();
     int* mates = sc.mates.data();
     const int* mateSlot = sc.mateSlot.data();
@@ -1157,15 +1186,13 @@ bool Solver::stuck() {
             for (int i = 1; i < 4; ++i)
                 if (v[i] == partner_[v[0]]) rule[k] = 16 + i;
         } else if (r == 4) {
-            uint8_t ways = 0;
-            for (int way = 1; way <= 3; ++way) {
-                int p[4];
-                byWay(v, way, p);
-                if (canPair(p[0], p[1]) && canPair(p[2], p[3])) ways |= static_cast<uint8_t>(1 << way);
-            }
-            ways = static_cast<uint8_t>(ways & ~dead_[k]);   // ruled out higher up this line of play
+            // less what was ruled out higher up this line of play
+            uint8_t ways = static_cast<uint8_t>(pairableWays(v) & ~dead_[k]);
             sc.ways[k] = ways;
-            if (ways == 0) return true;
+            if (ways == 0) {
+                learnAllRuledOut(k);
+                return true;
+            }
             rule[k] = 32 + ways;
             if (__builtin_popcount(ways) == 1) {
                 const int way = __builtin_ctz(ways);
@@ -1238,6 +1265,8 @@ bool Solver::stuck() {
             byWay(v, way, p);
             for (int i = 0; i < 4; ++i) sc.pairOf[p[i]] = p[i ^ 1];
             const bool clears = probePlay(k, -1, played);
+            // why it stuck, learned before the pairs are undone (the tiles left are in sc.live)
+            const int why = clears || !learn_ ? -1 : searchDepth_ == 0 ? kOnDealtBoard : learnStuck(sc.live.data(), k, way);
             for (int i = 0; i < 4; ++i) sc.pairOf[v[i]] = -1;
             if (!clears) {
                 // loose play only gets harder down this line of play: the way stays ruled out there
@@ -1245,11 +1274,15 @@ bool Solver::stuck() {
                 trouble_[k] += 1;
                 deadLog_.emplace_back(k, dead_[k]);
                 dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << way);
+                if (learn_) reason_[static_cast<size_t>(k) * 4 + way] = why;
             }
         }
         sc.ways[k] = ways;
         ways0 = ways == 0;
-        if (ways0) break;
+        if (ways0) {
+            learnAllRuledOut(k);
+            break;
+        }
     }
     if (!ways0 && pairProbe_) ways0 = pairProbes();
     setPairs(false);
@@ -1320,6 +1353,10 @@ bool Solver::pairProbes() {
                 if (!lost) continue;
                 deadLog_.emplace_back(k, dead_[k]);
                 dead_[k] = static_cast<uint8_t>(dead_[k] | lost);
+                // two kinds together: no set of pairings is learned from these
+                if (learn_)
+                    for (int w = 1; w <= 3; ++w)
+                        if (lost >> w & 1) reason_[static_cast<size_t>(k) * 4 + w] = searchDepth_ == 0 ? kOnDealtBoard : -1;
                 sc.ways[k] = ok;
                 if (ok == 0) return true;
             }
@@ -1385,6 +1422,17 @@ bool Solver::looseClears() {
             fresh.count = sc.orderCount;
             keep();
         }
+    }
+    if (!clears && learn_ && searchDepth_ > 0) {
+        Word* left = sc.stuckAt.data();
+        if (partOfLast) {
+            std::copy(sc.live.begin(), sc.live.begin() + words_, left);
+        } else {
+            std::fill(left, left + words_, Word{0});
+            for (int t = 0; t < n_; ++t)
+                if (!sc.gone[t]) left[t >> 6] |= Word{1} << (t & 63);
+        }
+        learnStuck(left, -1, 0);
     }
     if (!clears) {
         // the kinds with a tile free where loose play stopped are the ones it stopped on
@@ -1636,4 +1684,187 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* ord
         out->count = leftCount;
     }
     return watchLeft == 0;
+}
+
+// The pairing the board holds each kind to, as bit sets: word w - 1 holds bit k when kind k is
+// paired by way w (1..3), read from its taken pairs or its settled partners. Kinds still open are
+// in no word.
+void Solver::pairingsNow(uint64_t* held) const {
+    held[0] = held[1] = held[2] = 0;
+    auto wayOf = [](int ia, int ib) { return ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib; };
+    for (const auto& [a, b] : path_) {
+        const int k = kindOf_[a];
+        if (tilesOfKind_[k].size() == 4) held[wayOf(indexInKind_[a], indexInKind_[b]) - 1] |= uint64_t{1} << k;
+    }
+    for (int k = 0; k < kinds_; ++k)
+        if (settled_[k] && remainingOfKind_[k] == 4) held[indexInKind_[partner_[tilesOfKind_[k][0]]] - 1] |= uint64_t{1} << k;
+}
+
+// Applies the learned sets to this board: one whose pairings all hold makes it stuck (true); one
+// whose pairings hold but for one of a kind still open rules that one out here.
+bool Solver::nogoodsRuleOut() {
+    if (nogoods_.empty()) return false;
+    uint64_t held[3];
+    pairingsNow(held);
+    const uint64_t settled = held[0] | held[1] | held[2];
+    uint64_t out[3] = {0, 0, 0};   // the pairings ruled out here, which no set can then hold to
+    for (int k = 0; k < kinds_; ++k)
+        if (remainingOfKind_[k] == 4 && !settled_[k])
+            for (int w = 1; w <= 3; ++w)
+                if (dead_[k] >> w & 1) out[w - 1] |= uint64_t{1} << k;
+    for (size_t i = 0; i < nogoods_.size(); ++i) {
+        const Nogood& ng = nogoods_[i];
+        if ((ng[0] & out[0]) | (ng[1] & out[1]) | (ng[2] & out[2])) continue;
+        const uint64_t kinds = ng[0] | ng[1] | ng[2];
+        const uint64_t holds = (ng[0] & held[0]) | (ng[1] & held[1]) | (ng[2] & held[2]);
+        if ((kinds & settled) != holds) continue;   // a kind of it is paired another way
+        const uint64_t open = kinds & ~settled;
+        if (open == 0) return true;
+        if (open & (open - 1)) continue;
+        const int k = __builtin_ctzll(open);
+        const int w = (ng[0] >> k & 1) ? 1 : (ng[1] >> k & 1) ? 2 : 3;
+        if (remainingOfKind_[k] != 4 || settled_[k]) continue;
+        deadLog_.emplace_back(k, dead_[k]);
+        dead_[k] = static_cast<uint8_t>(dead_[k] | 1 << w);
+        reason_[static_cast<size_t>(k) * 4 + w] = static_cast<int>(i);
+        out[w - 1] |= uint64_t{1} << k;
+    }
+    return false;
+}
+
+// Loose play stuck with the tiles of `left` still on the board: a probe of `kind` paired by `way`,
+// or (kind -1) the search's own. Learns why, as a set of pairings no clearing of the dealt board
+// can have all of, and gives its index (-1 when nothing is learned).
+//
+// Start from a tile of the probed kind free there (or of a settled kind, for the search's own) and
+// gather the tiles that keep it there: a tile free there stays because its partner is not free (the
+// partner joins), a tile not free because of one tile on it, or one on each side (they join). Then
+// nothing of the gathered tiles can leave even with every other tile gone, and only the pairings of
+// the kinds with a gathered tile free need to hold for that: so under those pairings no loose play
+// of the dealt board gets past these tiles, nor does any clearing. A gathered free tile of a kind
+// still open must stay even with every pairing the dealt board allows that kind; for each such
+// pairing that would let it go, the set that ruled the pairing out on the way here joins (without
+// that pairing), and when none did, nothing is learned.
+int Solver::learnStuck(const Word* left, int kind, int way) {
+    if (nogoods_.size() >= kMaxNogoods) return -1;
+    Scratch& sc = *scratch_;
+    uint64_t held[3];
+    pairingsNow(held);
+    if (kind >= 0) held[way - 1] |= uint64_t{1} << kind;
+    const uint64_t settled = held[0] | held[1] | held[2];
+    auto onBoard = [&](int t) { return (left[t >> 6] >> (t & 63)) & 1; };
+    auto freeThere = [&](int t) { return freeIn(freeMask_ + static_cast<size_t>(t) * 3 * words_, left, words_); };
+    // the partner of the tile at index i of its kind when paired by way w
+    auto mateIndex = [](int i, int w) { return i == 0 ? w : i == w ? 0 : 6 - w - i; };
+    Word* in = sc.coreIn.data();
+    std::vector<int>& todo = sc.coreTodo;
+    // the tiles gathered from `seed`; false when one of them cannot be accounted for
+    auto gather = [&](int seed, Nogood& ng) {
+        std::fill(in, in + words_, Word{0});
+        todo.clear();
+        auto add = [&](int t) {
+            if ((in[t >> 6] >> (t & 63)) & 1) return;
+            in[t >> 6] |= Word{1} << (t & 63);
+            todo.push_back(t);
+        };
+        // a tile of mask m still on the board, one already gathered when there is one
+        auto pick = [&](const Word* m) {
+            int any = -1;
+            for (int w = 0; w < words_; ++w) {
+                const Word b = m[w] & left[w];
+                if (b & in[w]) return w * 64 + __builtin_ctzll(b & in[w]);
+                if (b && any < 0) any = w * 64 + __builtin_ctzll(b);
+            }
+            return any;
+        };
+        add(seed);
+        while (!todo.empty()) {
+            const int x = todo.back();
+            todo.pop_back();
+            if (!freeThere(x)) {
+                const Word* m = freeMask_ + static_cast<size_t>(x) * 3 * words_;
+                const int on = pick(m);
+                if (on >= 0) {
+                    add(on);
+                } else {
+                    const int l = pick(m + words_), r = pick(m + 2 * words_);
+                    if (l < 0 || r < 0) return false;
+                    add(l);
+                    add(r);
+                }
+                continue;
+            }
+            const int j = kindOf_[x];
+            if (tilesOfKind_[j].size() != 4) return false;
+            const int* v = tilesOfKind_[j].data();
+            const int i = indexInKind_[x];
+            const uint64_t bit = uint64_t{1} << j;
+            if (settled & bit) {
+                int w = 1;
+                while (!(held[w - 1] & bit)) ++w;
+                ng[w - 1] |= bit;
+                const int m = v[mateIndex(i, w)];
+                if (!onBoard(m)) return false;
+                add(m);
+                continue;
+            }
+            const uint8_t ways = static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[j]);
+            for (int w = 1; w <= 3; ++w) {
+                if (!(ways >> w & 1)) continue;
+                const int m = v[mateIndex(i, w)];
+                if (onBoard(m) && !freeThere(m)) {
+                    add(m);
+                    continue;
+                }
+                const int r = (dead_[j] >> w & 1) ? reason_[static_cast<size_t>(j) * 4 + w] : -1;
+                if (r < 0) return false;
+                for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~(q == w - 1 ? bit : 0);
+            }
+        }
+        return true;
+    };
+    std::vector<int>& seeds = sc.seeds;
+    seeds.clear();
+    if (kind >= 0) {
+        for (int t : tilesOfKind_[kind])
+            if (onBoard(t) && freeThere(t)) seeds.push_back(t);
+    } else {
+        for (int w = 0; w < words_ && seeds.size() < 4; ++w)
+            for (Word b = left[w]; b && seeds.size() < 4; b &= b - 1) {
+                const int t = w * 64 + __builtin_ctzll(b);
+                if (freeThere(t) && (settled >> kindOf_[t] & 1)) seeds.push_back(t);
+            }
+    }
+    // of the seeds, the one whose set is smallest
+    Nogood best{0, 0, 0};
+    int bestSize = 65;
+    for (int t : seeds) {
+        Nogood ng{0, 0, 0};
+        if (!gather(t, ng)) continue;
+        const int size = __builtin_popcountll(ng[0] | ng[1] | ng[2]);
+        if (size > 0 && size < bestSize) {
+            best = ng;
+            bestSize = size;
+        }
+    }
+    if (bestSize > 64) return -1;
+    nogoods_.push_back(best);
+    return static_cast<int>(nogoods_.size()) - 1;
+}
+
+// Every pairing of `kind` is ruled out on this board: the sets that ruled them out, together and
+// without that kind, are a set no clearing can have all of.
+void Solver::learnAllRuledOut(int kind) {
+    if (!learn_ || searchDepth_ == 0 || nogoods_.size() >= kMaxNogoods || tilesOfKind_[kind].size() != 4) return;
+    const int* v = tilesOfKind_[kind].data();
+    const uint64_t bit = uint64_t{1} << kind;
+    Nogood ng{0, 0, 0};
+    const uint8_t ways = static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[kind]);
+    for (int w = 1; w <= 3; ++w) {
+        if (!(ways >> w & 1)) continue;
+        const int r = (dead_[kind] >> w & 1) ? reason_[static_cast<size_t>(kind) * 4 + w] : -1;
+        if (r < 0) return;
+        for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~bit;
+    }
+    if ((ng[0] | ng[1] | ng[2]) != 0) nogoods_.push_back(ng);
 }

@@ -32,6 +32,11 @@
 //   that block each other;
 // - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
 //   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
+// - learned sets of pairings: where a probe or loose play sticks, the few tiles that keep one
+//   another there need only the pairings of their own kinds to stay stuck, so no clearing of the
+//   dealt board has all of those pairings. Each such set (up to 4,096 a search) holds on every
+//   board after, restarts included: a board that has all of one is stuck, and one that has all but
+//   one pairing of a kind still open has that pairing ruled out without a probe;
 // - branch order: a kind with only one way left is settled first, then the kind that has stood
 //   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
 //   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
@@ -43,6 +48,7 @@
 //   stuck, and restarts only make its proof longer);
 // - a budget of boards and of time: out of either, the answer is "undecided", never a guess.
 // Kinds with more than four tiles (large maps) are searched move by move.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -66,9 +72,9 @@ public:
     ~Solver();
     // Decides the board, or gives up undecided once nodeLimit boards have been searched or msLimit
     // milliseconds have passed (0: no time limit). The memory it uses is fixed: about 8 MB for the
-    // table of stuck boards, and scratch that grows with the square of the tile count (some 300 KB
-    // for 144 tiles, some 2 MB for 400). The scratch, and what depends only on where the tiles lie,
-    // stay with the thread for its next solve.
+    // table of stuck boards, 96 KB at most for the learned sets, and scratch that grows with the
+    // square of the tile count (some 300 KB for 144 tiles, some 2 MB for 400). The scratch, and what
+    // depends only on where the tiles lie, stay with the thread for its next solve.
     SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
@@ -96,6 +102,11 @@ private:
     template <int kWords>
     bool replayIn(const Word* start, int from, int watchLeft, const int* order, int count, Play* out);
     bool pairProbes();
+    using Nogood = std::array<uint64_t, 3>;
+    void pairingsNow(uint64_t* held) const;
+    bool nogoodsRuleOut();
+    int learnStuck(const Word* left, int kind, int way);
+    void learnAllRuledOut(int kind);
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
@@ -108,6 +119,10 @@ private:
     bool present(int t) const { return (bits_[t >> 6] >> (t & 63)) & 1; }
     // true when a lies on b through tiles still present, so a must leave before b
     bool above(int a, int b) const { return (below_[a * words_ + (b >> 6)] >> (b & 63)) & 1; }
+    // two tiles that can be a pair: neither lies on the other
+    bool canPair(int a, int b) const { return !above(a, b) && !above(b, a); }
+    // the ways (bits 1..3, see byWay in the source) four tiles of a kind can pair off in by that rule
+    uint8_t pairableWays(const int* v) const;
 
     int n_ = 0;
     int words_ = 0;
@@ -161,6 +176,17 @@ private:
     // per pair of kinds (k1 * kinds + k2): a tile of one lies on a tile of the other, through a stack
     std::vector<uint8_t> stacked_;
     bool aborted_ = false;
+    // Learned in the exact search (see learnStuck): sets of pairings, as bit sets per way (word
+    // w - 1 holds kind k for "k paired by way w"), of which no clearing of the dealt board has all.
+    // They hold for every board of the search, restarts included.
+    bool learn_ = false;                        // kinds fit the sets (at most 64, of two or four tiles)
+    int searchDepth_ = 0;                       // the level stuck() is called for
+    std::vector<Nogood> nogoods_;
+    // per kind and way (kind * 4 + way): why the way is ruled out on this line of play, the index of
+    // the set that did it, kOnDealtBoard, or -1 when not known (two kinds probed together)
+    std::vector<int> reason_;
+    std::vector<uint8_t> ruledOutAtRoot_;        // per kind: the ways ruled out on the dealt board
+    std::vector<int> indexInKind_;               // tile -> its place among its kind's tiles
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
     bool pairProbe_ = false;                    // and two kinds together
     int attempt_ = 0;

@@ -229,6 +229,20 @@ TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     }
 }
 
+// Clearable deals whose exact search runs long and learns thousands of sets of pairings that no
+// clearing has all of: one learned wrong would rule out every clearing and call the deal stuck. The
+// sets bring 1649 down from 4,743 boards to some 1,500 (and 8285 from 2,368 to some 1,200).
+TEST(Solver, LearnsNoSetOfPairingsAClearingNeeds) {
+    const LevelMap map = turtle();
+    for (const long seed : {1649L, 8285L, 8976L, 9141L}) {
+        Solver solver(uniformDeal(map, seed));
+        const SolveResult r = solver.solve(3000);
+        ASSERT_TRUE(r.decided) << "seed " << seed;
+        EXPECT_TRUE(r.solvable) << "seed " << seed;
+        EXPECT_TRUE(replays(uniformDeal(map, seed), r.moves)) << "seed " << seed;
+    }
+}
+
 // Deals the plain searches miss: the walk over pairings clears them within a budget of 300 boards
 // (seed 1 after some 2,400 of its plays), in orders the game accepts.
 TEST(Solver, WalkOverPairingsClearsDealsThePlainSearchesMiss) {
