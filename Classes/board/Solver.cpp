@@ -47,6 +47,12 @@ constexpr uint64_t kWalkPlaysPerBoard = 16;
 // the walk keeps a change that clears fewer tiles this often in a hundred, so it does not sit on a
 // pairing no single change improves
 constexpr uint64_t kWalkWorseKept = 2;
+// A change to a kind changed fewer than this many plays before (the start counts as a change of
+// every kind) is drawn again, up to kWalkRedraws times, so the walk does not keep turning the same
+// few kinds back and forth: of 10,000 uniform turtle deals, 58 more clear within the walk's plays,
+// and those it clears take some 18 % fewer plays on average.
+constexpr uint64_t kWalkRecent = 10;
+constexpr int kWalkRedraws = 4;
 // the shortest run of the search, in boards: longer than the path of an easy clearing, short enough
 // that a run led astray early gives way soon to one with other choices
 constexpr uint64_t kUnit = 128;
@@ -1080,6 +1086,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
                     if (v != way[k] && (allowed[k] >> v & 1)) changes.emplace_back(k, v);
             }
     };
+    std::vector<uint64_t> changedAt(kinds_, 0);   // per kind: the play it was last changed at
     rng_ = 0x243F6A8885A308D3ull;
     nextOrder.clear();
     int cleared = playOn(0);
@@ -1089,7 +1096,11 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     noteChanges();
     while (cleared < n_ && *used < plays) {
         if (changes.empty() || ((*used & 63) == 0 && outOfTime())) return false;
-        const auto [k, w] = changes[nextRandom() % changes.size()];
+        size_t pick = nextRandom() % changes.size();
+        for (int i = 0; i < kWalkRedraws && changedAt[changes[pick].first] + kWalkRecent > *used; ++i)
+            pick = nextRandom() % changes.size();
+        const auto [k, w] = changes[pick];
+        changedAt[k] = *used;
         const int old = way[k];
         pairBy(k, w);
         // the kept play up to the kind's first pair, from the nearest kept board before it

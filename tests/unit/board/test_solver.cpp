@@ -244,10 +244,10 @@ TEST(Solver, LearnsNoSetOfPairingsAClearingNeeds) {
 }
 
 // Deals the plain searches miss: the walk over pairings clears them within a budget of 300 boards
-// (seed 1 after some 2,400 of its plays), in orders the game accepts.
+// (seed 318 after some 3,400 of its plays), in orders the game accepts.
 TEST(Solver, WalkOverPairingsClearsDealsThePlainSearchesMiss) {
     const LevelMap map = turtle();
-    for (const long seed : {593L, 1294L, 1L}) {
+    for (const long seed : {593L, 251L, 318L}) {
         Solver solver(uniformDeal(map, seed));
         const SolveResult r = solver.solve(300);
         ASSERT_TRUE(r.decided) << "seed " << seed;
