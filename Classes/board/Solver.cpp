@@ -22,6 +22,9 @@ constexpr uint64_t kRootPairAfter = 200;
 constexpr size_t kMemoBytes = size_t{8} << 20;
 // the most sets of pairings one search learns (see learnStuck): 24 bytes each
 constexpr size_t kMaxNogoods = 4096;
+// a board whose every way of its branching kind failed learns why only with at most this many
+// pairings in the set (larger ones seldom hold again and cost every board a look)
+constexpr int kMaxBranchNogood = 32;
 // a reason (see reason_) for a pairing ruled out by what holds for every board: the dealt board's
 // probes, or two tiles of which one lies on the other
 constexpr int kOnDealtBoard = -2;
@@ -743,6 +746,7 @@ bool Solver::search(int depth) {
         aborted_ = true;
         return fail(false);
     }
+    failKnown_ = false;
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
     // two kinds at once costs as much as many boards: at the root once, and two levels down on
@@ -753,10 +757,21 @@ bool Solver::search(int depth) {
     // At the root, what the probes rule out can force pairs that let the next round rule out more:
     // the probes run again until a round finds nothing new.
     searchDepth_ = depth;
-    if (learn_ && depth > 0 && nogoodsRuleOut()) return fail(true);
+    if (learn_ && depth > 0) {
+        const int why = nogoodsRuleOut();
+        if (why >= 0) {
+            failWhy_ = nogoods_[static_cast<size_t>(why)];
+            failKnown_ = true;
+            return fail(true);
+        }
+    }
     for (;;) {
         const size_t known = deadLog_.size();
-        if (stuck()) return fail(true);
+        if (stuck()) {
+            failKnown_ = stuckWhy_ >= 0;
+            if (failKnown_) failWhy_ = nogoods_[static_cast<size_t>(stuckWhy_)];
+            return fail(true);
+        }
         if (!pairProbe_ || deadLog_.size() == known) break;
     }
     if (depth == 0) ruledOutAtRoot_ = dead_;
@@ -803,11 +818,31 @@ bool Solver::search(int depth) {
                     std::rotate(order, order + i, order + i + 1);
                     break;
                 }
+        // Why each way failed, without that way: together with the reasons of the ways ruled out on
+        // the way here, that is why this board is stuck (every clearing pairs the kind somehow).
+        Nogood why{0, 0, 0};
+        bool known = learn_;
+        const uint64_t bit = uint64_t{1} << best;
         for (int i = 0; i < q; ++i) {
             settle(best, order[i]);
             if (search(depth + 1)) return true;
             unsettle(best);
             if (aborted_) return fail(false);
+            known = known && failKnown_;
+            for (int x = 0; known && x < 3; ++x) why[x] |= failWhy_[x] & ~(x == order[i] - 1 ? bit : 0);
+        }
+        const uint8_t ruledOut = static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[best] & dead_[best]);
+        for (int w = 1; known && w <= 3; ++w) {
+            if (!(ruledOut >> w & 1)) continue;
+            const int r = reason_[static_cast<size_t>(best) * 4 + w];
+            known = r >= 0;
+            for (int x = 0; known && x < 3; ++x) why[x] |= nogoods_[static_cast<size_t>(r)][x] & ~(x == w - 1 ? bit : 0);
+        }
+        const int size = __builtin_popcountll(why[0] | why[1] | why[2]);
+        failKnown_ = known && size > 0 && size <= kMaxBranchNogood;
+        if (failKnown_) {
+            failWhy_ = why;
+            if (depth > 0 && nogoods_.size() < kMaxNogoods) nogoods_.push_back(why);
         }
         return fail(true);
     }
@@ -1166,6 +1201,7 @@ int Solver::weightNow(int t) const {
 
 bool Solver::stuck() {
     prepareLoose();
+    stuckWhy_ = -1;
     Scratch& sc = *scratch_;
     int* mateCount = sc.mateCount.data();
     int* mates = sc.mates.data();
@@ -1201,7 +1237,7 @@ bool Solver::stuck() {
             uint8_t ways = static_cast<uint8_t>(pairableWays(v) & ~dead_[k]);
             sc.ways[k] = ways;
             if (ways == 0) {
-                learnAllRuledOut(k);
+                stuckWhy_ = learnAllRuledOut(k);
                 return true;
             }
             rule[k] = 32 + ways;
@@ -1291,7 +1327,7 @@ bool Solver::stuck() {
         sc.ways[k] = ways;
         ways0 = ways == 0;
         if (ways0) {
-            learnAllRuledOut(k);
+            stuckWhy_ = learnAllRuledOut(k);
             break;
         }
     }
@@ -1443,7 +1479,7 @@ bool Solver::looseClears() {
             for (int t = 0; t < n_; ++t)
                 if (!sc.gone[t]) left[t >> 6] |= Word{1} << (t & 63);
         }
-        learnStuck(left, -1, 0);
+        stuckWhy_ = learnStuck(left, -1, 0);
     }
     if (!clears) {
         // the kinds with a tile free where loose play stopped are the ones it stopped on
@@ -1711,10 +1747,11 @@ void Solver::pairingsNow(uint64_t* held) const {
         if (settled_[k] && remainingOfKind_[k] == 4) held[indexInKind_[partner_[tilesOfKind_[k][0]]] - 1] |= uint64_t{1} << k;
 }
 
-// Applies the learned sets to this board: one whose pairings all hold makes it stuck (true); one
-// whose pairings hold but for one of a kind still open rules that one out here.
-bool Solver::nogoodsRuleOut() {
-    if (nogoods_.empty()) return false;
+// Applies the learned sets to this board: one whose pairings all hold makes it stuck (its index is
+// returned); one whose pairings hold but for one of a kind still open rules that one out here.
+// -1 when no set makes the board stuck.
+int Solver::nogoodsRuleOut() {
+    if (nogoods_.empty()) return -1;
     uint64_t held[3];
     pairingsNow(held);
     const uint64_t settled = held[0] | held[1] | held[2];
@@ -1730,7 +1767,7 @@ bool Solver::nogoodsRuleOut() {
         const uint64_t holds = (ng[0] & held[0]) | (ng[1] & held[1]) | (ng[2] & held[2]);
         if ((kinds & settled) != holds) continue;   // a kind of it is paired another way
         const uint64_t open = kinds & ~settled;
-        if (open == 0) return true;
+        if (open == 0) return static_cast<int>(i);
         if (open & (open - 1)) continue;
         const int k = __builtin_ctzll(open);
         const int w = (ng[0] >> k & 1) ? 1 : (ng[1] >> k & 1) ? 2 : 3;
@@ -1740,7 +1777,7 @@ bool Solver::nogoodsRuleOut() {
         reason_[static_cast<size_t>(k) * 4 + w] = static_cast<int>(i);
         out[w - 1] |= uint64_t{1} << k;
     }
-    return false;
+    return -1;
 }
 
 // Loose play stuck with the tiles of `left` still on the board: a probe of `kind` paired by `way`,
@@ -1864,9 +1901,9 @@ int Solver::learnStuck(const Word* left, int kind, int way) {
 }
 
 // Every pairing of `kind` is ruled out on this board: the sets that ruled them out, together and
-// without that kind, are a set no clearing can have all of.
-void Solver::learnAllRuledOut(int kind) {
-    if (!learn_ || searchDepth_ == 0 || nogoods_.size() >= kMaxNogoods || tilesOfKind_[kind].size() != 4) return;
+// without that kind, are a set no clearing can have all of. Gives its index, or -1.
+int Solver::learnAllRuledOut(int kind) {
+    if (!learn_ || searchDepth_ == 0 || nogoods_.size() >= kMaxNogoods || tilesOfKind_[kind].size() != 4) return -1;
     const int* v = tilesOfKind_[kind].data();
     const uint64_t bit = uint64_t{1} << kind;
     Nogood ng{0, 0, 0};
@@ -1874,8 +1911,10 @@ void Solver::learnAllRuledOut(int kind) {
     for (int w = 1; w <= 3; ++w) {
         if (!(ways >> w & 1)) continue;
         const int r = (dead_[kind] >> w & 1) ? reason_[static_cast<size_t>(kind) * 4 + w] : -1;
-        if (r < 0) return;
+        if (r < 0) return -1;
         for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~bit;
     }
-    if ((ng[0] | ng[1] | ng[2]) != 0) nogoods_.push_back(ng);
+    if ((ng[0] | ng[1] | ng[2]) == 0) return -1;
+    nogoods_.push_back(ng);
+    return static_cast<int>(nogoods_.size()) - 1;
 }

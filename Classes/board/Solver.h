@@ -34,9 +34,11 @@
 //   on a match of the whole board, so it stays exact; when full, the cheapest proof makes room;
 // - learned sets of pairings: where a probe or loose play sticks, the few tiles that keep one
 //   another there need only the pairings of their own kinds to stay stuck, so no clearing of the
-//   dealt board has all of those pairings. Each such set (up to 4,096 a search) holds on every
-//   board after, restarts included: a board that has all of one is stuck, and one that has all but
-//   one pairing of a kind still open has that pairing ruled out without a probe;
+//   dealt board has all of those pairings; and where every way of the kind a board branches on
+//   failed for such reasons, their union (without that kind) is one too. Each such set (up to
+//   4,096 a search) holds on every board after, restarts included: a board that has all of one is
+//   stuck, and one that has all but one pairing of a kind still open has that pairing ruled out
+//   without a probe;
 // - branch order: a kind with only one way left is settled first, then the kind that has stood
 //   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
 //   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
@@ -104,9 +106,9 @@ private:
     bool pairProbes();
     using Nogood = std::array<uint64_t, 3>;
     void pairingsNow(uint64_t* held) const;
-    bool nogoodsRuleOut();
+    int nogoodsRuleOut();
     int learnStuck(const Word* left, int kind, int way);
-    void learnAllRuledOut(int kind);
+    int learnAllRuledOut(int kind);
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
@@ -186,6 +188,11 @@ private:
     // the set that did it, kOnDealtBoard, or -1 when not known (two kinds probed together)
     std::vector<int> reason_;
     std::vector<uint8_t> ruledOutAtRoot_;        // per kind: the ways ruled out on the dealt board
+    // why the board search() last gave up on was stuck, when a set says so (failKnown_); stuck()
+    // leaves the index of its set, or -1, in stuckWhy_
+    Nogood failWhy_{0, 0, 0};
+    bool failKnown_ = false;
+    int stuckWhy_ = -1;
     std::vector<int> indexInKind_;               // tile -> its place among its kind's tiles
     bool probeHere_ = true;                     // stuck() may probe the open pairings at this board
     bool pairProbe_ = false;                    // and two kinds together

@@ -231,10 +231,12 @@ TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
 
 // Clearable deals whose exact search runs long and learns thousands of sets of pairings that no
 // clearing has all of: one learned wrong would rule out every clearing and call the deal stuck. The
-// sets bring 1649 down from 4,743 boards to some 1,500 (and 8285 from 2,368 to some 1,200).
+// sets bring 1649 down from 4,743 boards to some 1,500 (and 8285 from 2,368 to some 1,200). Left
+// without the reasons of the pairings ruled out before it, a stuck tile's set calls 1649 and 9141
+// stuck, and a failed branch's set 66, 7143 and 8356.
 TEST(Solver, LearnsNoSetOfPairingsAClearingNeeds) {
     const LevelMap map = turtle();
-    for (const long seed : {1649L, 8285L, 8976L, 9141L}) {
+    for (const long seed : {1649L, 8285L, 8976L, 9141L, 66L, 7143L, 8356L}) {
         Solver solver(uniformDeal(map, seed));
         const SolveResult r = solver.solve(3000);
         ASSERT_TRUE(r.decided) << "seed " << seed;
