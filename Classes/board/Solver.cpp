@@ -81,6 +81,8 @@ inline void byWay(const int* v, int way, int* p) {
     for (int i = 1, q = 2; i < 4; ++i)
         if (i != way) p[q++] = v[i];
 }
+// The way (1..3, as byWay) that pairs the tiles at indices ia and ib of a kind of four.
+inline int wayOfIndices(int ia, int ib) { return ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib; }
 // Whether a tile is free on the board `live` (its present tiles as a bit set), read from the
 // tile's masks: the tiles on it, on its left and on its right, `words` words each.
 inline bool freeIn(const uint64_t* m, const uint64_t* live, int words) {
@@ -625,9 +627,9 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     }
     memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
     proverStart_ = nodes_;
-    // Learning needs every kind in one word of pairings (up to 64 kinds, of two or four tiles).
-    learn_ = kinds_ <= 64;
-    for (const auto& group : tilesOfKind_) learn_ = learn_ && (group.size() == 4 || group.size() == 2);
+    // Learning needs every kind in one word of pairings (up to 64 kinds, of two or four tiles: odd
+    // kinds have returned above).
+    learn_ = !largeKinds_ && kinds_ <= 64;
     nogoods_.clear();
     reason_.assign(static_cast<size_t>(kinds_) * 4, -1);
     ruledOutAtRoot_ = dead_;
@@ -831,13 +833,7 @@ bool Solver::search(int depth) {
             known = known && failKnown_;
             for (int x = 0; known && x < 3; ++x) why[x] |= failWhy_[x] & ~(x == order[i] - 1 ? bit : 0);
         }
-        const uint8_t ruledOut = static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[best] & dead_[best]);
-        for (int w = 1; known && w <= 3; ++w) {
-            if (!(ruledOut >> w & 1)) continue;
-            const int r = reason_[static_cast<size_t>(best) * 4 + w];
-            known = r >= 0;
-            for (int x = 0; known && x < 3; ++x) why[x] |= nogoods_[static_cast<size_t>(r)][x] & ~(x == w - 1 ? bit : 0);
-        }
+        known = known && joinReasons(best, static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[best] & dead_[best]), why);
         const int size = __builtin_popcountll(why[0] | why[1] | why[2]);
         failKnown_ = known && size > 0 && size <= kMaxBranchNogood;
         if (failKnown_) {
@@ -1022,14 +1018,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     // it starts from the pairs of the plain search's deepest line (a kind's first pair names its way)
     for (const auto& [a, b] : deepest_) {
         const int k = kindOf_[a];
-        const std::vector<int>& v = tilesOfKind_[k];
-        if (v.size() != 4) continue;
-        int ia = 0, ib = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (v[i] == a) ia = i;
-            if (v[i] == b) ib = i;
-        }
-        const int w = ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib;
+        if (tilesOfKind_[k].size() != 4) continue;
+        const int w = wayOfIndices(indexInKind_[a], indexInKind_[b]);
         if (allowed[k] >> w & 1) pairBy(k, w);
     }
     // A play is kept as its pairs in the order they left and, every kSnap pairs, the board before
@@ -1738,10 +1728,9 @@ bool Solver::replayIn(const Word* start, int from, int watchLeft, const int* ord
 // in no word.
 void Solver::pairingsNow(uint64_t* held) const {
     held[0] = held[1] = held[2] = 0;
-    auto wayOf = [](int ia, int ib) { return ia == 0 ? ib : ib == 0 ? ia : 6 - ia - ib; };
     for (const auto& [a, b] : path_) {
         const int k = kindOf_[a];
-        if (tilesOfKind_[k].size() == 4) held[wayOf(indexInKind_[a], indexInKind_[b]) - 1] |= uint64_t{1} << k;
+        if (tilesOfKind_[k].size() == 4) held[wayOfIndices(indexInKind_[a], indexInKind_[b]) - 1] |= uint64_t{1} << k;
     }
     for (int k = 0; k < kinds_; ++k)
         if (settled_[k] && remainingOfKind_[k] == 4) held[indexInKind_[partner_[tilesOfKind_[k][0]]] - 1] |= uint64_t{1} << k;
@@ -1864,9 +1853,7 @@ int Solver::learnStuck(const Word* left, int kind, int way) {
                     add(m);
                     continue;
                 }
-                const int r = (dead_[j] >> w & 1) ? reason_[static_cast<size_t>(j) * 4 + w] : -1;
-                if (r < 0) return false;
-                for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~(q == w - 1 ? bit : 0);
+                if (!joinReasons(j, static_cast<uint8_t>(1 << w), ng)) return false;
             }
         }
         return true;
@@ -1900,21 +1887,29 @@ int Solver::learnStuck(const Word* left, int kind, int way) {
     return static_cast<int>(nogoods_.size()) - 1;
 }
 
+// Joins into ng the sets that ruled out `ways` (bits 1..3) of `kind` on this line of play, each
+// without that kind (the set that rules out a way of a kind holds no other pairing of it: the kind
+// was open wherever that set and the sets it joined were learned). False when a way is not ruled
+// out or its reason is not known.
+bool Solver::joinReasons(int kind, uint8_t ways, Nogood& ng) const {
+    const uint64_t bit = uint64_t{1} << kind;
+    for (int w = 1; w <= 3; ++w) {
+        if (!(ways >> w & 1)) continue;
+        const int r = (dead_[kind] >> w & 1) ? reason_[static_cast<size_t>(kind) * 4 + w] : -1;
+        if (r < 0) return false;
+        for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~bit;
+    }
+    return true;
+}
+
 // Every pairing of `kind` is ruled out on this board: the sets that ruled them out, together and
 // without that kind, are a set no clearing can have all of. Gives its index, or -1.
 int Solver::learnAllRuledOut(int kind) {
     if (!learn_ || searchDepth_ == 0 || nogoods_.size() >= kMaxNogoods || tilesOfKind_[kind].size() != 4) return -1;
-    const int* v = tilesOfKind_[kind].data();
-    const uint64_t bit = uint64_t{1} << kind;
     Nogood ng{0, 0, 0};
-    const uint8_t ways = static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[kind]);
-    for (int w = 1; w <= 3; ++w) {
-        if (!(ways >> w & 1)) continue;
-        const int r = (dead_[kind] >> w & 1) ? reason_[static_cast<size_t>(kind) * 4 + w] : -1;
-        if (r < 0) return -1;
-        for (int q = 0; q < 3; ++q) ng[q] |= nogoods_[static_cast<size_t>(r)][q] & ~bit;
-    }
-    if ((ng[0] | ng[1] | ng[2]) == 0) return -1;
+    if (!joinReasons(kind, static_cast<uint8_t>(pairableWays(tilesOfKind_[kind].data()) & ~ruledOutAtRoot_[kind]), ng) ||
+        (ng[0] | ng[1] | ng[2]) == 0)
+        return -1;
     nogoods_.push_back(ng);
     return static_cast<int>(nogoods_.size()) - 1;
 }

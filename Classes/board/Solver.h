@@ -109,6 +109,7 @@ private:
     int nogoodsRuleOut();
     int learnStuck(const Word* left, int kind, int way);
     int learnAllRuledOut(int kind);
+    bool joinReasons(int kind, uint8_t ways, Nogood& ng) const;
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
