@@ -9,11 +9,12 @@
 #include <map>
 
 namespace {
-// Every open pairing is tried by loose play (see stuck) on every second level of the search only:
-// what a probe rules out stays ruled out below, so the level under it gains little from its own.
-constexpr int kProbeEvery = 2;
-// the deepest level below the root where two kinds are probed together (probes run on even levels)
-constexpr int kPairProbeDepth = 2;
+// Every open pairing is tried by loose play (see stuck) on every third level of the search only:
+// what a probe rules out stays ruled out below, so the levels under it gain little from their own.
+// (Kinds left with one pairing are settled together as one level, so most levels decide a kind.)
+constexpr int kProbeEvery = 3;
+// the deepest level below the root where two kinds are probed together (a level with probes)
+constexpr int kPairProbeDepth = kProbeEvery;
 // ... once the search has taken that many boards (an easy board never pays for them)
 constexpr uint64_t kPairProbeAfter = 4000;
 // ... and at the root, once the exact search has taken that many boards without an answer
@@ -178,6 +179,7 @@ struct Solver::Scratch {
             int a, b, weight;
         };
         std::vector<Move> moves;
+        std::vector<int> forced;      // the kinds settled together, left with one pairing each: 4 * kind + way
     };
     std::vector<int> kindStart;
     std::vector<Level> levels;
@@ -744,6 +746,16 @@ bool Solver::search(int depth) {
         undoAll();
         return false;
     };
+    // a board that failed below every choice made here: learns why when that is known and small
+    auto failBecause = [&](bool known, const Nogood& why) {
+        const int size = __builtin_popcountll(why[0] | why[1] | why[2]);
+        failKnown_ = known && size > 0 && size <= kMaxBranchNogood;
+        if (failKnown_) {
+            failWhy_ = why;
+            if (depth > 0 && nogoods_.size() < kMaxNogoods) nogoods_.push_back(why);
+        }
+        return fail(true);
+    };
     if (++nodes_ > limit_ || timedOut_ || ((nodes_ & 63) == 0 && outOfTime())) {
         aborted_ = true;
         return fail(false);
@@ -751,7 +763,7 @@ bool Solver::search(int depth) {
     failKnown_ = false;
     if (memo_->contains(bits_.data(), hash_)) return fail(false);
     probeHere_ = depth % kProbeEvery == 0;
-    // two kinds at once costs as much as many boards: at the root once, and two levels down on
+    // two kinds at once costs as much as many boards: at the root once, and three levels down on
     // long searches
     pairProbe_ = depth == 0 ? !rootPairsDone_ && nodes_ >= proverStart_ + kRootPairAfter
                             : depth <= kPairProbeDepth && nodes_ >= proverStart_ + kPairProbeAfter;
@@ -796,6 +808,36 @@ bool Solver::search(int depth) {
             bestScore = score;
         }
     }
+    if (best >= 0 && __builtin_popcount(sc.ways[best]) == 1) {
+        // Every kind left with one pairing is settled at once, on one board below: each would be
+        // settled that way on every board under this one anyway, and a board for each would cost
+        // its loose play and probes.
+        std::vector<int>& forced = level.forced;
+        forced.clear();
+        for (int k = best; k < kinds_; ++k)
+            if (remainingOfKind_[k] == 4 && !settled_[k] && __builtin_popcount(sc.ways[k]) == 1) {
+                forced.push_back(4 * k + __builtin_ctz(sc.ways[k]));
+                settle(k, forced.back() % 4);
+            }
+        if (search(depth + 1)) return true;
+        for (size_t i = forced.size(); i-- > 0;) unsettle(forced[i] / 4);
+        if (aborted_) return fail(false);
+        // Why the board below failed, without the pairings settled here, and why each of their kinds'
+        // other ways was ruled out: a clearing with all of that pairs each of these kinds the one way
+        // left (the others' reasons hold), so it would have all of why the board below failed. The
+        // reasons hold pairings of kinds settled above only, never of these.
+        Nogood why = failWhy_;
+        bool known = learn_ && failKnown_;
+        for (size_t i = 0; known && i < forced.size(); ++i) {
+            const int k = forced[i] / 4;
+            why[forced[i] % 4 - 1] &= ~(uint64_t{1} << k);
+            int v[4], c = 0;
+            for (int t : tilesOfKind_[k])
+                if (present(t) && c < 4) v[c++] = t;
+            known = joinReasons(k, static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[k] & dead_[k]), why);
+        }
+        return failBecause(known, why);
+    }
     if (best >= 0) {
         // pairings that can be played at once go first
         int order[3], q = 0;
@@ -834,13 +876,7 @@ bool Solver::search(int depth) {
             for (int x = 0; known && x < 3; ++x) why[x] |= failWhy_[x] & ~(x == order[i] - 1 ? bit : 0);
         }
         known = known && joinReasons(best, static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[best] & dead_[best]), why);
-        const int size = __builtin_popcountll(why[0] | why[1] | why[2]);
-        failKnown_ = known && size > 0 && size <= kMaxBranchNogood;
-        if (failKnown_) {
-            failWhy_ = why;
-            if (depth > 0 && nogoods_.size() < kMaxNogoods) nogoods_.push_back(why);
-        }
-        return fail(true);
+        return failBecause(known, why);
     }
 
     // Kinds with more than four tiles left: one move at a time, pairs that hold most tiles back first.
@@ -1265,7 +1301,7 @@ bool Solver::stuck() {
 
     // Try each pairing still open for the kinds of four: one that even loose play cannot finish is
     // no pairing at all. A kind left with none is stuck; one left with a single way is settled next.
-    // It costs a loose play per pairing, so it is done on every second level only.
+    // It costs a loose play per pairing, so it is done on every third level only.
     if (!probeHere_) return false;
     // The loose play just made empties the board. Until the first tile of the probed kind leaves
     // there, the same tiles leave in a probe too (nothing before depends on that kind's rule), so

@@ -25,9 +25,9 @@
 //   that rule is stuck. Beyond that the board is played "loosely" (forced pairs together, every
 //   other tile alone once a partner that one of its kind's remaining pairings gives it is free or
 //   gone): loose play is easier than the game,
-//   so a board it cannot empty is stuck. Every second level also tries every open pairing of every
+//   so a board it cannot empty is stuck. Every third level also tries every open pairing of every
 //   kind by loose play and drops the ones that fail; at the root (until a round finds nothing new)
-//   and, on long searches, two levels down, every open pairing of one kind is tried against every
+//   and, on long searches, three levels down, every open pairing of one kind is tried against every
 //   open pairing of another where a tile of one lies on a tile of the other, which catches kinds
 //   that block each other;
 // - a table of stuck boards of fixed size (see Memo in the source): a verdict is taken from it only
@@ -39,7 +39,7 @@
 //   4,096 a search) holds on every board after, restarts included: a board that has all of one is
 //   stuck, and one that has all but one pairing of a kind still open has that pairing ruled out
 //   without a probe;
-// - branch order: a kind with only one way left is settled first, then the kind that has stood
+// - branch order: the kinds with only one way left are settled first, all on one level, then the kind that has stood
 //   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
 //   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
 //   stuck on a few kinds that block each other, and settling those first proves it without
