@@ -97,30 +97,43 @@ inline bool freeIn(const uint64_t* m, const uint64_t* live, int words) {
 }
 }  // namespace
 
-// Boards already known to be stuck, in a table of fixed size allocated once per search: buckets of
-// four entries on the board's Zobrist hash, and each entry keeps the whole board (present tiles and
-// settled pairings), so a verdict is only taken from the table on a full match. When a bucket is
-// full the entry that cost the least search to prove makes room.
+// Boards already known to be stuck, in a table of fixed size: buckets of four entries on the board's
+// Zobrist hash, and each entry keeps the whole board (present tiles and settled pairings), so a
+// verdict is only taken from the table on a full match. When a bucket is full the entry that cost
+// the least search to prove makes room.
+//
+// The table is the thread's, kept with its scratch from search to search: each entry is stamped with
+// the search that wrote it, and an entry of an earlier search counts as empty, so a new search starts
+// with nothing to clear. (Made afresh for every search, its pages were new to the process each time,
+// and the faults of first touching them cost an exact search some 10 %.)
 struct Solver::Memo {
     static constexpr size_t kBucket = 4;
     Memo(size_t words, size_t bytes) : words(words) {
         size_t capacity = kBucket;
-        while (capacity * 2 * (words * sizeof(Word) + sizeof(uint64_t) + sizeof(uint32_t)) <= bytes) capacity *= 2;
+        while (capacity * 2 * (words * sizeof(Word) + sizeof(uint64_t) + 2 * sizeof(uint32_t)) <= bytes) capacity *= 2;
         mask = capacity - 1;
-        // Only the costs need zeros (0 marks an empty entry; an entry's hash and board are read only
-        // once it holds one), so only they are cleared: a block the allocator hands back from an
-        // earlier search is not cleared whole, and pages the search never reaches cost nothing.
+        // Only the stamps need zeros (an entry's cost, hash and board are read only once it holds
+        // one of this search), and pages the searches never reach cost nothing.
         hashes.reset(static_cast<uint64_t*>(std::malloc(capacity * sizeof(uint64_t))));
-        work.reset(static_cast<uint32_t*>(std::calloc(capacity, sizeof(uint32_t))));
+        work.reset(static_cast<uint32_t*>(std::malloc(capacity * sizeof(uint32_t))));
+        stamps.reset(static_cast<uint32_t*>(std::calloc(capacity, sizeof(uint32_t))));
         keys.reset(static_cast<Word*>(std::malloc(capacity * words * sizeof(Word))));
-        if (!hashes || !work || !keys) mask = 0;   // no room: the search simply runs without a table
+        if (!hashes || !work || !stamps || !keys) mask = 0;   // no room: the search simply runs without a table
+    }
+
+    // a new search: every entry so far counts as empty
+    void begin() {
+        if (++stamp != 0) return;
+        // after 2^32 searches, the stamps start again from a cleared table
+        if (mask != 0) std::fill(stamps.get(), stamps.get() + mask + 1, uint32_t{0});
+        stamp = 1;
     }
 
     bool contains(const Word* key, uint64_t hash) const {
         if (mask == 0) return false;
         const size_t base = hash & mask & ~(kBucket - 1);
         for (size_t i = base; i < base + kBucket; ++i)
-            if (work.get()[i] != 0 && hashes.get()[i] == hash &&
+            if (stamps.get()[i] == stamp && work.get()[i] != 0 && hashes.get()[i] == hash &&
                 std::memcmp(&keys.get()[i * words], key, words * sizeof(Word)) == 0)
                 return true;
         return false;
@@ -132,18 +145,21 @@ struct Solver::Memo {
         const uint32_t c = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(cost, 1), UINT32_MAX));
         const size_t base = hash & mask & ~(kBucket - 1);
         size_t victim = base;
+        bool empty = false;
         for (size_t i = base; i < base + kBucket; ++i) {
-            if (work.get()[i] == 0) {
+            if (stamps.get()[i] != stamp || work.get()[i] == 0) {
                 victim = i;
+                empty = true;
                 break;
             }
             if (work.get()[i] < work.get()[victim]) victim = i;
         }
-        if (work.get()[victim] != 0 && work.get()[victim] > c) {
+        if (!empty && work.get()[victim] > c) {
             // keep the dearer proof, but let every entry age so the bucket does not freeze
             --work.get()[victim];
             return;
         }
+        stamps.get()[victim] = stamp;
         work.get()[victim] = c;
         hashes.get()[victim] = hash;
         std::memcpy(&keys.get()[victim * words], key, words * sizeof(Word));
@@ -154,8 +170,10 @@ struct Solver::Memo {
     };
     size_t words;
     size_t mask = 0;
+    uint32_t stamp = 0;                         // the search under way
     std::unique_ptr<uint64_t[], Free> hashes;
-    std::unique_ptr<uint32_t[], Free> work;   // 0: empty
+    std::unique_ptr<uint32_t[], Free> work;     // the cost of an entry's proof (0: aged out, empty)
+    std::unique_ptr<uint32_t[], Free> stamps;   // the search that wrote an entry
     std::unique_ptr<Word[], Free> keys;
 };
 
@@ -216,6 +234,7 @@ struct Solver::Scratch {
     // quick(): hashes of boards it failed on, forgetting; kept from solve to solve, each solve's
     // entries told apart by its own salt mixed into them, so the table is never cleared
     std::vector<uint64_t> quickMemo;
+    std::unique_ptr<Memo> memo;          // the exact search's table of stuck boards (see Memo)
     uint64_t salt = 0, solves = 0;
     std::vector<int> workBuf;            // loosePlay(): its stack
     // learnStuck(): the tiles that keep one another stuck, those still to look at, where to start,
@@ -627,7 +646,10 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         result.nodes = nodes_;
         return result;
     }
-    memo_ = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
+    if (!own.memo || own.memo->words != static_cast<size_t>(2 * words_))
+        own.memo = std::make_unique<Memo>(static_cast<size_t>(2 * words_), kMemoBytes);
+    own.memo->begin();
+    memo_ = own.memo.get();
     proverStart_ = nodes_;
     // Learning needs every kind in one word of pairings (up to 64 kinds, of two or four tiles: odd
     // kinds have returned above).
@@ -652,11 +674,11 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
         // between runs, a plain search with new choices: cheap, and now and then it clears
         const int q = tryQuick(quickRun++, quickBoards);
         if (q != 0) {
-            memo_.reset();
+            memo_ = nullptr;
             return result;
         }
     }
-    memo_.reset();
+    memo_ = nullptr;
     result.decided = !aborted_;
     result.nodes = nodes_;
     if (result.solvable) result.moves = path_;

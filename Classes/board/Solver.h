@@ -208,6 +208,6 @@ private:
     std::vector<std::pair<int, int>> path_;
     std::vector<std::pair<int, int>> deepest_;   // the first plain search's longest line of pairs
     std::vector<int> hint_;                      // per kind: its way in the walk's best pairing (1..3)
-    std::unique_ptr<Memo> memo_;
+    Memo* memo_ = nullptr;   // the thread's table of stuck boards, while the exact search runs
     std::unique_ptr<Scratch> scratch_;
 };
