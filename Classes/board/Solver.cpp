@@ -1091,7 +1091,13 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         if (blockers_[e] > 255) return false;   // no such board in the game; the searches take it
     const size_t stateWords = static_cast<size_t>(n_) + static_cast<size_t>((n_ + 31) / 32);
     const size_t blocks = static_cast<size_t>(n_) / 2 / kSnap + 2;
-    std::vector<uint32_t> snaps(blocks * stateWords), nextSnaps(blocks * stateWords), state(stateWords, 0);
+    // Two rooms for each kept board: the kept play's, and the one a new play writes. Keeping the new
+    // play then only swaps the rooms of the boards it wrote.
+    std::vector<uint32_t> snaps(2 * blocks * stateWords), state(stateWords, 0);
+    std::vector<uint8_t> keptRoom(blocks, 0);
+    auto room = [&](size_t block, uint8_t which) {
+        return snaps.begin() + static_cast<std::ptrdiff_t>((2 * block + which) * stateWords);
+    };
     uint32_t* count = state.data();
     uint32_t* ready = count + n_;   // present and free: only tiles on it can leave next
     // present and free, read from a tile's packed word
@@ -1100,60 +1106,68 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         count[t] = static_cast<uint32_t>(blockers_[3 * t] | blockers_[3 * t + 1] << 8 | blockers_[3 * t + 2] << 16);
         if (freeNow(count[t])) ready[t >> 5] |= uint32_t{1} << (t & 31);
     }
-    std::copy(state.begin(), state.end(), snaps.begin());
+    std::copy(state.begin(), state.end(), room(0, 0));
     // the links as the tile each leaving tile counts against and by how much in its packed word
     const int* depTile = layout_->depTile.data();
     const uint32_t* depStep = layout_->depStep.data();
-    std::vector<std::pair<int, int>> order, nextOrder;
+    // the kept play's pairs and the new play's (from where it started), with their counts
+    std::vector<std::pair<int, int>> order(static_cast<size_t>(n_ / 2 + 1)), nextOrder(order.size());
+    size_t orderLen = 0, nextLen = 0, playStart = 0;
     std::vector<size_t> firstOf(kinds_);
-    // a tile leaves: off the board, and the tiles it held back that are free now are ready
-    auto leave = [&](int x, auto&& onReady) {
+    // A tile leaves: off the board, and the tiles it held back that are free now are ready (and go
+    // on `stack` from `top` when one is given). Plain pointers, so the hot loop keeps them in registers.
+    const int* const mt = mate.data();
+    const int* const from = depStart_;
+    int* const stk = stack.data();
+    auto leave = [count, ready, from, depTile, depStep, stk, freeNow](int x, size_t* top) {
         count[x] |= kGone;
         ready[x >> 5] &= ~(uint32_t{1} << (x & 31));
-        for (int i = depStart_[x]; i < depStart_[x + 1]; ++i) {
+        for (int i = from[x]; i < from[x + 1]; ++i) {
             const int u = depTile[i];
             const uint32_t step = depStep[i], c = count[u] -= step;
             if ((c & step * 0xFF) == 0 && freeNow(c)) {
                 ready[u >> 5] |= uint32_t{1} << (u & 31);
-                onReady(u);
+                if (top != nullptr) stk[(*top)++] = u;
             }
         }
     };
     auto snapAt = [&](size_t at) {
-        std::copy(state.begin(), state.end(), nextSnaps.begin() + static_cast<std::ptrdiff_t>(at / kSnap * stateWords));
+        const size_t block = at / kSnap;
+        std::copy(state.begin(), state.end(), room(block, static_cast<uint8_t>(keptRoom[block] ^ 1)));
     };
-    size_t firstBlock = 0, lastBlock = 0;   // the blocks of nextSnaps the last play wrote
+    size_t firstBlock = 0, lastBlock = 0;   // the blocks the last play wrote
     // the greedy play from `state`, the pairs before `at` having left: how many tiles leave in all
     auto playOn = [&](size_t at) {
         ++*used;
+        playStart = at;
         firstBlock = (at + kSnap - 1) / kSnap;
+        std::pair<int, int>* const out = nextOrder.data();
         size_t top = 0;
         for (int w = 0; w < (n_ + 31) / 32; ++w)
-            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) stack[top++] = w * 32 + __builtin_ctz(bits);
-        auto push = [&](int u) { stack[top++] = u; };
+            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) stk[top++] = w * 32 + __builtin_ctz(bits);
         while (top > 0) {
-            const int t = stack[--top];
-            const int p = mate[t];
+            const int t = stk[--top];
+            const int p = mt[t];
             if (count[t] >= kGone || !freeNow(count[p])) continue;
             if (at % kSnap == 0) snapAt(at);
-            nextOrder.emplace_back(t, p);
-            ++at;
+            out[at++] = {t, p};
             count[p] |= kGone;   // so that leaving t does not make p ready again
-            leave(t, push);
-            leave(p, push);
+            leave(t, &top);
+            leave(p, &top);
         }
         if (at % kSnap == 0) snapAt(at);
+        nextLen = at;
         lastBlock = at % kSnap == 0 ? at / kSnap : (at - 1) / kSnap;
         return static_cast<int>(2 * at);
     };
-    // the play just made becomes the one kept
+    // the play just made becomes the one kept (with the kept pairs before where it started)
     auto keepPlay = [&] {
+        std::copy_n(order.begin(), playStart, nextOrder.begin());
         order.swap(nextOrder);
-        for (size_t block = firstBlock; block <= lastBlock; ++block)
-            std::copy_n(nextSnaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords), stateWords,
-                        snaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords));
-        std::fill(firstOf.begin(), firstOf.end(), order.size());
-        for (size_t i = order.size(); i-- > 0;) firstOf[kindOf_[order[i].first]] = i;
+        orderLen = nextLen;
+        for (size_t block = firstBlock; block <= lastBlock; ++block) keptRoom[block] ^= 1;
+        std::fill(firstOf.begin(), firstOf.end(), orderLen);
+        for (size_t i = orderLen; i-- > 0;) firstOf[kindOf_[order[i].first]] = i;
     };
     // where the play stuck: each kind with a tile free there, and each other way it can be paired
     std::vector<std::pair<int, int>> changes;
@@ -1171,7 +1185,6 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     };
     std::vector<uint64_t> changedAt(kinds_, 0);   // per kind: the play it was last changed at
     rng_ = 0x243F6A8885A308D3ull;
-    nextOrder.clear();
     int cleared = playOn(0);
     int mostCleared = cleared;
     hint_ = way;
@@ -1188,12 +1201,11 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         pairBy(k, w);
         // the kept play up to the kind's first pair, from the nearest kept board before it
         const size_t first = firstOf[k], block = first / kSnap;
-        std::copy_n(snaps.begin() + static_cast<std::ptrdiff_t>(block * stateWords), stateWords, state.begin());
-        nextOrder.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first));
+        std::copy_n(room(block, keptRoom[block]), stateWords, state.begin());
         for (size_t i = block * kSnap; i < first; ++i) {
             count[order[i].second] |= kGone;
-            leave(order[i].first, [](int) {});
-            leave(order[i].second, [](int) {});
+            leave(order[i].first, nullptr);
+            leave(order[i].second, nullptr);
         }
         const int now = playOn(first);
         if (now > mostCleared) {
@@ -1209,7 +1221,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         }
     }
     if (cleared < n_) return false;
-    path_ = order;
+    path_.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(orderLen));
     return true;
 }
 
