@@ -43,10 +43,10 @@ constexpr uint64_t kQuickNodesLargeKinds = 60;
 constexpr uint64_t kQuickNoise = 200;
 // the walk over pairings: how many greedy plays at most, and how many of them cost one board of the
 // budget (a play is a single pass over the board, a search's board runs probes besides). On the
-// turtle a play costs some 0.7 us and an exact search's board some 60: of the uniform deals, 1.8 %
-// clear between 3,000 and 5,000 plays, which took 9.7 ms on average when the exact search had them,
-// and that outweighs the 1.4 ms more the deals going on to the exact search pay (p99 some 10 % lower).
-constexpr uint64_t kWalkPlays = 5000;
+// turtle a play costs some 0.8 us and an exact search's board some 30: the deals the walk clears
+// late would cost the exact search more, and every deal going on to it pays for the plays. Side by
+// side over the uniform deals, p99 was some 4 % higher at 5,000 plays and 15 % at 3,000.
+constexpr uint64_t kWalkPlays = 4000;
 constexpr uint64_t kWalkPlaysPerBoard = 16;
 // the walk keeps a change that clears fewer tiles this often in a hundred, so it does not sit on a
 // pairing no single change improves
