@@ -655,6 +655,7 @@ SolveResult Solver::solve(uint64_t nodeLimit, double msLimit) {
     // kinds have returned above).
     learn_ = !largeKinds_ && kinds_ <= 64;
     nogoods_.clear();
+    nogoodKinds_.clear();
     reason_.assign(static_cast<size_t>(kinds_) * 4, -1);
     ruledOutAtRoot_ = dead_;
     // A search led astray by one early choice can spend very long below it while another order finds
@@ -774,7 +775,7 @@ bool Solver::search(int depth) {
         failKnown_ = known && size > 0 && size <= kMaxBranchNogood;
         if (failKnown_) {
             failWhy_ = why;
-            if (depth > 0 && nogoods_.size() < kMaxNogoods) nogoods_.push_back(why);
+            if (depth > 0 && nogoods_.size() < kMaxNogoods) addNogood(why);
         }
         return fail(true);
     };
@@ -1820,14 +1821,15 @@ int Solver::nogoodsRuleOut() {
             for (int w = 1; w <= 3; ++w)
                 if (dead_[k] >> w & 1) out[w - 1] |= uint64_t{1} << k;
     for (size_t i = 0; i < nogoods_.size(); ++i) {
+        // most sets have two kinds or more still open here, and say nothing: read from their kinds alone
+        const uint64_t kinds = nogoodKinds_[i];
+        const uint64_t open = kinds & ~settled;
+        if (open & (open - 1)) continue;
         const Nogood& ng = nogoods_[i];
         if ((ng[0] & out[0]) | (ng[1] & out[1]) | (ng[2] & out[2])) continue;
-        const uint64_t kinds = ng[0] | ng[1] | ng[2];
         const uint64_t holds = (ng[0] & held[0]) | (ng[1] & held[1]) | (ng[2] & held[2]);
         if ((kinds & settled) != holds) continue;   // a kind of it is paired another way
-        const uint64_t open = kinds & ~settled;
         if (open == 0) return static_cast<int>(i);
-        if (open & (open - 1)) continue;
         const int k = __builtin_ctzll(open);
         const int w = (ng[0] >> k & 1) ? 1 : (ng[1] >> k & 1) ? 2 : 3;
         if (remainingOfKind_[k] != 4 || settled_[k]) continue;
@@ -1953,7 +1955,12 @@ int Solver::learnStuck(const Word* left, int kind, int way) {
         }
     }
     if (bestSize > 64) return -1;
-    nogoods_.push_back(best);
+    return addNogood(best);
+}
+
+int Solver::addNogood(const Nogood& ng) {
+    nogoods_.push_back(ng);
+    nogoodKinds_.push_back(ng[0] | ng[1] | ng[2]);
     return static_cast<int>(nogoods_.size()) - 1;
 }
 
@@ -1980,6 +1987,5 @@ int Solver::learnAllRuledOut(int kind) {
     if (!joinReasons(kind, static_cast<uint8_t>(pairableWays(tilesOfKind_[kind].data()) & ~ruledOutAtRoot_[kind]), ng) ||
         (ng[0] | ng[1] | ng[2]) == 0)
         return -1;
-    nogoods_.push_back(ng);
-    return static_cast<int>(nogoods_.size()) - 1;
+    return addNogood(ng);
 }

@@ -109,6 +109,7 @@ private:
     int nogoodsRuleOut();
     int learnStuck(const Word* left, int kind, int way);
     int learnAllRuledOut(int kind);
+    int addNogood(const Nogood& ng);   // keeps a learned set; gives its index
     bool joinReasons(int kind, uint8_t ways, Nogood& ng) const;
     void settle(int kind, int way);
     void unsettle(int kind);
@@ -185,6 +186,7 @@ private:
     bool learn_ = false;                        // kinds fit the sets (at most 64, of two or four tiles)
     int searchDepth_ = 0;                       // the level stuck() is called for
     std::vector<Nogood> nogoods_;
+    std::vector<uint64_t> nogoodKinds_;         // per set: its kinds, whatever their ways
     // per kind and way (kind * 4 + way): why the way is ruled out on this line of play, the index of
     // the set that did it, kOnDealtBoard, or -1 when not known (two kinds probed together)
     std::vector<int> reason_;
