@@ -1115,12 +1115,14 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     std::vector<std::pair<int, int>> order(static_cast<size_t>(n_ / 2 + 1)), nextOrder(order.size());
     size_t orderLen = 0, nextLen = 0, playStart = 0;
     std::vector<size_t> firstOf(kinds_);
-    // A tile leaves: off the board, and the tiles it held back that are free now are ready (and go
-    // on `stack` from `top` when one is given). Plain pointers, so the hot loop keeps them in registers.
+    // A tile leaves: off the board, and the tiles it held back that are free now are ready (and, when
+    // `top` is given, go on the stack if their partners are ready too: one whose partner is not
+    // cannot go yet, and when the partner becomes ready it goes on the stack and finds this one).
+    // Plain pointers, so the hot loop keeps them in registers.
     const int* const mt = mate.data();
     const int* const from = depStart_;
     int* const stk = stack.data();
-    auto leave = [count, ready, from, depTile, depStep, stk, freeNow](int x, size_t* top) {
+    auto leave = [count, ready, from, depTile, depStep, stk, mt, freeNow](int x, size_t* top) {
         count[x] |= kGone;
         ready[x >> 5] &= ~(uint32_t{1} << (x & 31));
         for (int i = from[x]; i < from[x + 1]; ++i) {
@@ -1128,7 +1130,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
             const uint32_t step = depStep[i], c = count[u] -= step;
             if ((c & step * 0xFF) == 0 && freeNow(c)) {
                 ready[u >> 5] |= uint32_t{1} << (u & 31);
-                if (top != nullptr) stk[(*top)++] = u;
+                if (top != nullptr && ((ready[mt[u] >> 5] >> (mt[u] & 31)) & 1)) stk[(*top)++] = u;
             }
         }
     };
@@ -1144,8 +1146,12 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         firstBlock = (at + kSnap - 1) / kSnap;
         std::pair<int, int>* const out = nextOrder.data();
         size_t top = 0;
+        // the ready tiles whose partners are ready too (as `leave` pushes them)
         for (int w = 0; w < (n_ + 31) / 32; ++w)
-            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) stk[top++] = w * 32 + __builtin_ctz(bits);
+            for (uint32_t bits = ready[w]; bits; bits &= bits - 1) {
+                const int t = w * 32 + __builtin_ctz(bits), p = mt[t];
+                if ((ready[p >> 5] >> (p & 31)) & 1) stk[top++] = t;
+            }
         while (top > 0) {
             const int t = stk[--top];
             const int p = mt[t];
