@@ -1055,7 +1055,7 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     *used = 0;
     if (plays == 0 || remaining_ != n_ || largeKinds_) return false;
     std::vector<int> mate(n_, -1), way(kinds_, 0), stack(static_cast<size_t>(4 * n_));
-    std::vector<uint8_t> allowed(kinds_, 0), seen(kinds_);
+    std::vector<uint8_t> allowed(kinds_, 0);
     // way w pairs the kind's first tile with its tile w, and the other two with each other
     auto pairBy = [&](int k, int w) {
         int p[4];
@@ -1177,17 +1177,19 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
         for (size_t i = orderLen; i-- > 0;) firstOf[kindOf_[order[i].first]] = i;
     };
     // where the play stuck: each kind with a tile free there, and each other way it can be paired
-    std::vector<std::pair<int, int>> changes;
+    // (a kind is looked at once a play: seenAt holds the last play that looked at it)
+    std::vector<std::pair<int, int>> changes(static_cast<size_t>(2 * kinds_ + 1));
+    size_t changeCount = 0;
+    std::vector<uint64_t> seenAt(kinds_, ~uint64_t{0});
     auto noteChanges = [&] {
-        changes.clear();
-        std::fill(seen.begin(), seen.end(), uint8_t{0});
+        changeCount = 0;
         for (int w = 0; w < (n_ + 31) / 32; ++w)
             for (uint32_t bits = ready[w]; bits; bits &= bits - 1) {
                 const int k = kindOf_[w * 32 + __builtin_ctz(bits)];
-                if (seen[k]) continue;
-                seen[k] = 1;
-                for (int v = 1; v <= 3; ++v)
-                    if (v != way[k] && (allowed[k] >> v & 1)) changes.emplace_back(k, v);
+                if (seenAt[k] == *used) continue;
+                seenAt[k] = *used;
+                for (unsigned other = allowed[k] & ~(1u << way[k]); other; other &= other - 1)
+                    changes[changeCount++] = {k, __builtin_ctz(other)};
             }
     };
     std::vector<uint64_t> changedAt(kinds_, 0);   // per kind: the play it was last changed at
@@ -1198,10 +1200,10 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
     keepPlay();
     noteChanges();
     while (cleared < n_ && *used < plays) {
-        if (changes.empty() || ((*used & 63) == 0 && outOfTime())) return false;
-        size_t pick = nextRandom() % changes.size();
+        if (changeCount == 0 || ((*used & 63) == 0 && outOfTime())) return false;
+        size_t pick = nextRandom() % changeCount;
         for (int i = 0; i < kWalkRedraws && changedAt[changes[pick].first] + kWalkRecent > *used; ++i)
-            pick = nextRandom() % changes.size();
+            pick = nextRandom() % changeCount;
         const auto [k, w] = changes[pick];
         changedAt[k] = *used;
         const int old = way[k];
