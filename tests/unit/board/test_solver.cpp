@@ -229,14 +229,14 @@ TEST(Solver, DecidesOnceHardUniformTurtleDeals) {
     }
 }
 
-// Clearable deals whose exact search runs long and learns thousands of sets of pairings that no
-// clearing has all of: one learned wrong would rule out every clearing and call the deal stuck. The
-// sets bring 1649 down from 4,743 boards to some 1,500 (and 8285 from 2,368 to some 1,200). Left
-// without the reasons of the pairings ruled out before it, a stuck tile's set calls 1649 and 9141
-// stuck, and a failed branch's set 66, 7143 and 8356.
+// Clearable deals whose exact search runs long (400 to 1,500 boards) and learns many sets of
+// pairings that no clearing has all of: one learned wrong would rule out every clearing and call the
+// deal stuck. Each set must join the reasons of the pairings ruled out before it; left without them,
+// a stuck tile's set calls 7862, 7290, 2588 and 6754 stuck, a failed branch's set 7862, and the set
+// of kinds settled together (each left with one pairing) 7862, 7290, 2588, 66 and 8356.
 TEST(Solver, LearnsNoSetOfPairingsAClearingNeeds) {
     const LevelMap map = turtle();
-    for (const long seed : {1649L, 8285L, 8976L, 9141L, 66L, 7143L, 8356L}) {
+    for (const long seed : {7862L, 7290L, 2588L, 6754L, 66L, 8356L}) {
         Solver solver(uniformDeal(map, seed));
         const SolveResult r = solver.solve(3000);
         ASSERT_TRUE(r.decided) << "seed " << seed;
