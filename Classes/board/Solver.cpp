@@ -440,6 +440,12 @@ uint8_t Solver::pairableWays(const int* v) const {
     return ways;
 }
 
+void Solver::fourOf(int kind, int* v) const {
+    int c = 0;
+    for (int t : tilesOfKind_[kind])
+        if (present(t) && c < 4) v[c++] = t;
+}
+
 int Solver::lowestOf(int kind) const {
     for (int t : tilesOfKind_[kind])
         if (present(t)) return t;
@@ -448,9 +454,8 @@ int Solver::lowestOf(int kind) const {
 
 // Settles the pairing of a kind with four tiles left by the partner of its lowest tile (way 1..3).
 void Solver::settle(int kind, int way) {
-    int v[4], q = 0;
-    for (int t : tilesOfKind_[kind])
-        if (present(t) && q < 4) v[q++] = t;
+    int v[4];
+    fourOf(kind, v);
     int p[4];
     byWay(v, way, p);
     for (int i = 0; i < 4; ++i) partner_[p[i]] = p[i ^ 1];
@@ -854,9 +859,8 @@ bool Solver::search(int depth) {
         for (size_t i = 0; known && i < forced.size(); ++i) {
             const int k = forced[i] / 4;
             why[forced[i] % 4 - 1] &= ~(uint64_t{1} << k);
-            int v[4], c = 0;
-            for (int t : tilesOfKind_[k])
-                if (present(t) && c < 4) v[c++] = t;
+            int v[4];
+            fourOf(k, v);
             known = joinReasons(k, static_cast<uint8_t>(pairableWays(v) & ~ruledOutAtRoot_[k] & dead_[k]), why);
         }
         return failBecause(known, why);
@@ -864,9 +868,8 @@ bool Solver::search(int depth) {
     if (best >= 0) {
         // pairings that can be played at once go first
         int order[3], q = 0;
-        int v[4], c = 0;
-        for (int t : tilesOfKind_[best])
-            if (present(t) && c < 4) v[c++] = t;
+        int v[4];
+        fourOf(best, v);
         for (int pass = 0; pass < 2; ++pass) {
             for (int way = 1; way <= 3; ++way) {
                 if (!(sc.ways[best] >> way & 1)) continue;
@@ -1237,9 +1240,8 @@ bool Solver::walk(uint64_t plays, uint64_t* used) {
 // The pairing (1..3, the partner of the kind's lowest tile) that taking a and b of a kind with four
 // tiles left makes.
 int Solver::wayOf(int kind, int a, int b) const {
-    int v[4], c = 0;
-    for (int t : tilesOfKind_[kind])
-        if (present(t) && c < 4) v[c++] = t;
+    int v[4];
+    fourOf(kind, v);
     for (int i = 1; i < 4; ++i)
         if ((v[0] == a && v[i] == b) || (v[0] == b && v[i] == a)) return i;
     for (int i = 1; i < 4; ++i)
@@ -1371,9 +1373,8 @@ bool Solver::stuck() {
             const int t = order[played];
             run[t >> 6] &= ~(Word{1} << (t & 63));
         }
-        int v[4], c = 0;
-        for (int t : tilesOfKind_[k])
-            if (present(t) && c < 4) v[c++] = t;
+        int v[4];
+        fourOf(k, v);
         uint8_t ways = sc.ways[k];
         for (int way = 1; way <= 3; ++way) {
             if (!(ways >> way & 1)) continue;
@@ -1418,11 +1419,6 @@ bool Solver::pairProbes() {
     std::copy(bits_.begin(), bits_.begin() + words_, run);
     const int* order = sc.order.data();
     int played = 0;
-    auto tilesOf = [&](int k, int* v) {
-        int c = 0;
-        for (int t : tilesOfKind_[k])
-            if (present(t) && c < 4) v[c++] = t;
-    };
     auto setWay = [&](const int* v, int way, bool on) {
         int p[4];
         byWay(v, way, p);
@@ -1437,7 +1433,7 @@ bool Solver::pairProbes() {
             run[t >> 6] &= ~(Word{1} << (t & 63));
         }
         int v1[4];
-        tilesOf(k1, v1);
+        fourOf(k1, v1);
         for (size_t j = i + 1; j < kinds.size(); ++j) {
             const int k2 = kinds[j];
             if (__builtin_popcount(sc.ways[k1]) < 2) break;
@@ -1446,7 +1442,7 @@ bool Solver::pairProbes() {
             // they seldom rule out together what each alone does not, and there are many such pairs
             if (!stacked_[static_cast<size_t>(k1) * kinds_ + k2]) continue;
             int v2[4];
-            tilesOf(k2, v2);
+            fourOf(k2, v2);
             uint8_t ok1 = 0, ok2 = 0;
             for (int w1 = 1; w1 <= 3; ++w1) {
                 if (!(sc.ways[k1] >> w1 & 1)) continue;

@@ -39,11 +39,11 @@
 //   4,096 a search) holds on every board after, restarts included: a board that has all of one is
 //   stuck, and one that has all but one pairing of a kind still open has that pairing ruled out
 //   without a probe;
-// - branch order: the kinds with only one way left are settled first, all on one level, then the kind that has stood
-//   in the way most often (loose play stopped on one of its free tiles, or a probe ruled out one
-//   of its pairings) for the cube of the ways it has left, wherever its tiles lie: a board is
-//   stuck on a few kinds that block each other, and settling those first proves it without
-//   branching on the rest; of its ways, the one the walk's best pairing gave it goes first;
+// - branch order: the kinds with only one way left are settled first, all on one level, then the
+//   kind that has stood in the way most often (loose play stopped on one of its free tiles, or a
+//   probe ruled out one of its pairings) for the cube of the ways it has left, wherever its tiles
+//   lie: a board is stuck on a few kinds that block each other, and settling those first proves it
+//   without branching on the rest; of its ways, the one the walk's best pairing gave it goes first;
 // - restarts: short runs with reshuffled choices, their lengths in Luby's sequence, keeping the
 //   table, with a plain search between runs, so that one bad early choice does not hold the search
 //   for long; after some 1,000 boards, one last run (a board still open by then is most often
@@ -73,10 +73,11 @@ public:
     explicit Solver(std::vector<SolverTile> tiles);
     ~Solver();
     // Decides the board, or gives up undecided once nodeLimit boards have been searched or msLimit
-    // milliseconds have passed (0: no time limit). The memory it uses is fixed: about 8 MB for the
-    // table of stuck boards, 96 KB at most for the learned sets, and scratch that grows with the
-    // square of the tile count (some 300 KB for 144 tiles, some 2 MB for 400). The scratch, and what
-    // depends only on where the tiles lie, stay with the thread for its next solve.
+    // milliseconds have passed (0: no time limit). The memory it uses is fixed: at most 8 MB for the
+    // table of stuck boards (4 MB for 144 tiles), 96 KB at most for the learned sets, and scratch
+    // that grows with the square of the tile count (some 300 KB for 144 tiles, some 2 MB for 400).
+    // The table and the scratch, and what depends only on where the tiles lie, stay with the thread
+    // for its next solve.
     SolveResult solve(uint64_t nodeLimit = 2'000'000, double msLimit = 0);
 
 private:
@@ -114,6 +115,7 @@ private:
     void settle(int kind, int way);
     void unsettle(int kind);
     int lowestOf(int kind) const;
+    void fourOf(int kind, int* v) const;   // the kind's first four tiles still present, in its order
     void take(int t);
     void putBack(int t);
     bool isFree(int t) const {
